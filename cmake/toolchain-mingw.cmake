@@ -1,0 +1,22 @@
+# Cross-compiling for Windows with mingw-w64 (posix threads model, so
+# std::thread and std::mutex exist; the runtime is linked statically).
+# XJ_ARCH selects the target: x86_64 (default) or i686.
+if(NOT XJ_ARCH)
+  set(XJ_ARCH "$ENV{XJ_ARCH}")
+endif()
+if(NOT XJ_ARCH)
+  set(XJ_ARCH x86_64)
+endif()
+set(CMAKE_SYSTEM_NAME Windows)
+if(XJ_ARCH STREQUAL "i686")
+  set(CMAKE_SYSTEM_PROCESSOR X86)
+else()
+  set(CMAKE_SYSTEM_PROCESSOR AMD64)
+endif()
+set(CMAKE_C_COMPILER ${XJ_ARCH}-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER ${XJ_ARCH}-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER ${XJ_ARCH}-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${XJ_ARCH}-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

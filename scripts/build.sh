@@ -1,0 +1,19 @@
+#!/bin/bash
+# Builds the native core with its tests (sanitizers on), the Windows
+# program with its tests for x86_64, and the same program for i686.
+# Only what changed is rebuilt.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+configure() {  # DIR [cmake args...]
+  local dir="$1"
+  shift
+  [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+configure "$NATIVE_BUILD"
+configure "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw.cmake" -DXJ_ARCH=x86_64
+configure "$WIN32_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw.cmake" -DXJ_ARCH=i686
+cmake --build "$NATIVE_BUILD"
+cmake --build "$WIN_BUILD"
+cmake --build "$WIN32_BUILD" --target xjzp

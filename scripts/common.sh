@@ -1,0 +1,44 @@
+# Paths and environment shared by the project's scripts (sourced, not run).
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build"
+DEPS="$BUILD/deps"               # Windows libraries built from Debian sources
+NATIVE_BUILD="$BUILD/native"
+WIN_BUILD="$BUILD/win64"         # the build that runs and is tested here
+WIN32_BUILD="$BUILD/win32"       # the same program for 32-bit Windows
+# 32-bit programs cannot run on this kind of machine, so Wine runs the
+# 64-bit build.
+WINE=/usr/lib/wine/wine64
+
+# Wine in a Chinese locale (code page 936), in the project's own prefix.
+# Only for commands that run Wine: apt and perl must not see the locale
+# before it is generated.
+wine_env() {
+  export WINEPREFIX="$BUILD/wine"
+  export WINEARCH=win64
+  export WINEDEBUG="${WINEDEBUG:--all}"
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LANG=zh_CN.UTF-8
+  unset LC_ALL
+}
+
+# Starts Xvfb when no display is attached; sets XVFB_PID (empty when a
+# display was already there).
+XVFB_PID=""
+ensure_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return; fi
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return; sleep 0.05; done
+    kill "$XVFB_PID" 2>/dev/null || true
+  done
+  echo "could not start Xvfb" >&2
+  exit 1
+}
+
+stop_display() {
+  if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
+}

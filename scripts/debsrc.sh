@@ -1,0 +1,40 @@
+# Debian source packages without touching the machine's apt configuration:
+# a private sources list mirrors the machine's own "deb" entries as
+# "deb-src", with private package lists. Sourced by deps.sh.
+
+APT_DIR="$DEPS/apt"
+APT_OPTS=(
+  -o "Dir::Etc::SourceList=$APT_DIR/sources.list"
+  -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
+  -o "Dir::State::Lists=$APT_DIR/lists"
+  -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
+)
+
+debsrc_update() {
+  [ -n "$(find "$APT_DIR/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 2>/dev/null)" ] && return
+  mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial"
+  rm -f "$APT_DIR/sources.list.d/"*
+  : >"$APT_DIR/sources.list"
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$APT_DIR/sources.list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    sed 's/^Types:.*/Types: deb-src/' "$f" >"$APT_DIR/sources.list.d/$(basename "$f")"
+  done
+  apt-get "${APT_OPTS[@]}" update -qq
+}
+
+# Version of the source package the archive offers now.
+debsrc_version() {
+  debsrc_update
+  apt-cache "${APT_OPTS[@]}" showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | head -1
+}
+
+# Fetches and unpacks a source package into the current folder.
+debsrc_fetch() {
+  debsrc_update
+  apt-get "${APT_OPTS[@]}" source -qq "$1" 2>&1 | grep -v -e unsandboxed -e '^dpkg-source: info' || true
+}

@@ -1,0 +1,48 @@
+#!/bin/bash
+# Usage: deps.sh ARCH (x86_64 or i686)
+# Builds, for Windows on ARCH, the libraries Debian ships only natively, from
+# Debian's own source packages. Each library is rebuilt only when its
+# source version or its build recipe changes.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+source "$ROOT/scripts/debsrc.sh"
+
+ARCH="${1:-x86_64}"
+DEPS_PREFIX="$DEPS/$ARCH"
+TOOLCHAIN="$ROOT/cmake/toolchain-mingw.cmake"
+mkdir -p "$DEPS/src" "$DEPS_PREFIX"
+
+# build_dep SOURCE-PACKAGE RECIPE-FUNCTION
+build_dep() {
+  local pkg="$1" recipe="$2" version stamp dir
+  stamp="$DEPS_PREFIX/.built-$pkg-$(declare -f "$recipe" | md5sum | cut -c1-12)"
+  # A built library is kept while its recipe is unchanged; the archive is
+  # asked for a newer version only once a day.
+  if [ -f "$stamp" ] && { [ -z "$(find "$stamp" -mmin +1440)" ] || grep -qxF "$(debsrc_version "$pkg")" "$stamp"; }; then
+    touch "$stamp"
+    return
+  fi
+  version="$(debsrc_version "$pkg")"
+  echo "deps: building $pkg for $ARCH"
+  dir="$(find "$DEPS/src/$pkg" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -1)"
+  if [ -z "$dir" ] || [ "$(cat "$DEPS/src/$pkg.version" 2>/dev/null)" != "$version" ]; then
+    rm -rf "$DEPS/src/$pkg"
+    mkdir -p "$DEPS/src/$pkg"
+    (cd "$DEPS/src/$pkg" && debsrc_fetch "$pkg")
+    dir="$(find "$DEPS/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -1)"
+    [ -n "$dir" ] || { echo "deps: could not fetch the source of $pkg" >&2; exit 1; }
+    echo "$version" >"$DEPS/src/$pkg.version"
+  fi
+  (cd "$dir" && "$recipe")
+  rm -f "$DEPS_PREFIX/.built-$pkg-"*
+  echo "$version" >"$stamp"
+}
+
+recipe_libjpeg_turbo() {
+  cmake -S . -B "build-$ARCH" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DXJ_ARCH="$ARCH" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" \
+    -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF >/dev/null
+  cmake --build "build-$ARCH" --target install >/dev/null
+}
+
+build_dep libjpeg-turbo recipe_libjpeg_turbo

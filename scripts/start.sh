@@ -1,0 +1,38 @@
+#!/bin/bash
+# Installs what is missing, builds, and starts the program under Wine with
+# the Chinese system code page. Without a display it starts a virtual one,
+# takes a screenshot of the main window, prints its path and ends.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/build.sh" >/dev/null
+
+# The program keeps its settings and photos beside itself: give it a
+# folder of its own.
+RUN_DIR="$BUILD/run"
+mkdir -p "$RUN_DIR"
+cp -u "$WIN_BUILD/src/xjzp.exe" "$RUN_DIR/"
+wine_env
+cd "$RUN_DIR"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$WINE" xjzp.exe
+fi
+
+ensure_display
+trap 'wineserver -k 2>/dev/null || true; stop_display' EXIT
+"$WINE" xjzp.exe >/dev/null 2>&1 &
+window=""
+for _ in $(seq 300); do
+  window="$(xwininfo -root -tree 2>/dev/null | awk '/"xjzp.exe"/ && / 685x556\+/ {print $1; exit}')"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "start: the main window did not appear" >&2; exit 1; }
+sleep 1  # let every control paint
+SHOT="$BUILD/screenshots/main_window.png"
+mkdir -p "$(dirname "$SHOT")"
+import -window "$window" "$SHOT"
+echo "No display attached: the program ran on a virtual one. Screenshot of its main window:"
+echo "$SHOT"

@@ -1,0 +1,25 @@
+#!/bin/bash
+# Installs what is missing, builds, and runs every test: the core natively
+# (with sanitizers), then the core, the Windows parts and the real program
+# end to end under Wine on a virtual display.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+"$ROOT/scripts/setup.sh"
+"$ROOT/scripts/build.sh"
+
+ensure_display
+wine_env
+trap 'wineserver -k 2>/dev/null || true; stop_display' EXIT
+# One Wine server for the whole run: every test program starts faster.
+# Wine's own services start with the first program and keep its output
+# open, so start them here, away from ctest's pipes.
+wineserver -p
+"$WINE" wineboot >/dev/null 2>&1 </dev/null
+
+status=0
+echo "== native tests"
+ctest --test-dir "$NATIVE_BUILD" --output-on-failure || status=1
+echo "== Windows tests under Wine"
+ctest --test-dir "$WIN_BUILD" --output-on-failure || status=1
+exit $status

@@ -1,0 +1,52 @@
+// Control identifiers of the main window, by the controls' own names.
+// The end-to-end tests address controls by these too.
+#pragma once
+
+namespace xj {
+
+enum 控件 : int {
+  信息列表框 = 1001,
+  画板1,
+  画板2,
+  滑块条1,
+  标签4,
+  标签5,
+  导入模板,
+  选择照片,
+  保存照片,
+  一键检测,
+  制压缩包,
+  清空照片,
+  关于软件,
+  分组框1,
+  中小学单选框,
+  中职中专单选框,
+  自定尺寸单选框,
+  标签3,
+  照片宽度编辑框,
+  标签6,
+  照片高度编辑框,
+  标签7,
+  标签8,
+  图片最小编辑框,
+  标签9,
+  图片最大编辑框,
+  标签10,
+  压缩比标签,
+  压缩比滑块条,
+  只改名文件选择框,
+  图片文件名含姓名选择框,
+  标签13,
+  班级名称,
+  高速选择框,
+  大写X选择框,
+  本地照片单选框,
+  摄像头拍照单选框,
+  公告,
+  广告超级链接框,
+  // The up/down arrows of the two size boxes.
+  照片宽度调节器,
+  照片高度调节器,
+};
+
+}  // namespace xj

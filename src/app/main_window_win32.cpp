@@ -1,0 +1,230 @@
+#include "app/main_window_win32.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "app/main_window_layout.h"
+#include "app/startup.h"
+#include "base/file_io.h"
+#include "base/text.h"
+#include "base/ui_win32.h"
+#include "base/wide_win32.h"
+#include "app/canvas_win32.h"
+
+namespace xj {
+namespace {
+
+constexpr wchar_t kClassName[] = L"XjMainWindow";
+constexpr char kCloseQuestion[] = "是否关闭 禾页学籍照片采集处理软件?";
+constexpr char kConfirmTitle[] = "请您确认：";
+constexpr int kSpinWidth = 16;
+
+struct ControlClass {
+  const wchar_t* name;
+  DWORD style;
+  DWORD exStyle;
+};
+
+ControlClass ClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kListView:
+      return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
+              WS_EX_CLIENTEDGE};
+    case ControlKind::kCanvas:
+      return {kCanvasClassName, 0, 0};
+    case ControlKind::kSlider:
+      return {TRACKBAR_CLASSW, TBS_HORZ | WS_TABSTOP, 0};
+    case ControlKind::kLabel:
+      return {L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0};
+    case ControlKind::kButton:
+      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+    case ControlKind::kGroupBox:
+      return {L"BUTTON", BS_GROUPBOX, 0};
+    case ControlKind::kRadio:
+      return {L"BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP, 0};
+    case ControlKind::kCheckBox:
+      return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+    case ControlKind::kEdit:
+    case ControlKind::kNumberEdit:
+      return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::kLink:
+      return {WC_LINK, WS_TABSTOP, 0};
+  }
+  return {L"STATIC", 0, 0};
+}
+
+// The size boxes take only "-" and the digits; control keys pass.
+LRESULT CALLBACK NumberEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_CHAR && wParam >= 0x20 && wParam != L'-' && !(wParam >= L'0' && wParam <= L'9')) return 0;
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+const SliderSpec& SliderOf(控件 id) {
+  const auto sliders = MainWindowSliders();
+  return *std::find_if(sliders.begin(), sliders.end(), [&](const SliderSpec& s) { return s.id == id; });
+}
+
+void SetUpSlider(HWND slider, const SliderSpec& s) {
+  SendMessageW(slider, TBM_SETRANGEMIN, FALSE, s.min);
+  SendMessageW(slider, TBM_SETRANGEMAX, FALSE, s.max);
+  SendMessageW(slider, TBM_SETLINESIZE, 0, s.lineStep);
+  SendMessageW(slider, TBM_SETPAGESIZE, 0, s.pageStep);
+  SendMessageW(slider, TBM_SETTICFREQ, 1, 0);
+  SendMessageW(slider, TBM_SETPOS, TRUE, s.position);
+}
+
+}  // namespace
+
+bool MainWindow::Create(HINSTANCE instance, int showCommand) {
+  RegisterCanvasClass(instance);
+  WNDCLASSEXW wc{sizeof wc};
+  wc.lpfnWndProc = Proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kClassName;
+  RegisterClassExW(&wc);
+
+  // No WS_CLIPCHILDREN: the group box leaves its inside to the window's background.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kMainWindowWidth) / 2);
+  const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kMainWindowHeight) / 2);
+  if (!CreateWindowExW(0, kClassName, L"", style, x, y, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance,
+                       this))
+    return false;
+  ShowWindow(hwnd_, showCommand);
+  UpdateWindow(hwnd_);
+  return true;
+}
+
+LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self ? self->OnMessage(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: OnCreate(); return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void MainWindow::OnCreate() {
+  CreateControls();
+  RunStartup();
+}
+
+void MainWindow::CreateControls() {
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  lf.lfCharSet = GB2312_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  wcscpy(lf.lfFaceName, L"宋体");
+  font_.reset(CreateFontIndirectW(&lf));
+
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
+  bool previousWasRadio = false;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    const ControlClass cls = ClassOf(spec.kind);
+    DWORD style = WS_CHILD | cls.style;
+    if (!(spec.flags & kHidden)) style |= WS_VISIBLE;
+    if (spec.flags & kDisabled) style |= WS_DISABLED;
+    // Each run of radio buttons is one group; every other control ends it.
+    const bool isRadio = spec.kind == ControlKind::kRadio;
+    if (!isRadio || !previousWasRadio) style |= WS_GROUP;
+    previousWasRadio = isRadio;
+    if (spec.kind == ControlKind::kSlider) style |= SliderOf(spec.id).ticks ? TBS_AUTOTICKS | TBS_BOTTOM : TBS_NOTICKS;
+    const int x = spec.x + (spec.flags & kInGroup ? kGroupX : 0);
+    const int y = spec.y + (spec.flags & kInGroup ? kGroupY : 0);
+    HWND control = CreateWindowExW(cls.exStyle, cls.name, Widen(spec.caption).c_str(), style, x, y, spec.width,
+                                   spec.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance,
+                                   nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    if (spec.flags & kChecked) SetChecked(control, true);
+    if (spec.kind == ControlKind::kNumberEdit) SetWindowSubclass(control, NumberEditProc, 0, 0);
+    if (spec.kind == ControlKind::kSlider) SetUpSlider(control, SliderOf(spec.id));
+  }
+
+  // The arrows stand just right of their box, which keeps its full width.
+  for (const SpinSpec& s : MainWindowSpins()) {
+    RECT box{};
+    GetWindowRect(Control(s.edit), &box);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&box), 2);
+    HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                                  box.right, box.top, kSpinWidth, box.bottom - box.top, hwnd_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.arrows)), instance, nullptr);
+    SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Control(s.edit)), 0);
+    SendMessageW(arrows, UDM_SETRANGE32, s.min, s.max);
+  }
+
+  HWND list = Control(信息列表框);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  int index = 0;
+  for (const ListColumn& c : RosterColumns()) {
+    std::wstring header = Widen(c.header);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = header.data();
+    column.cx = c.width;
+    ListView_InsertColumn(list, index++, &column);
+  }
+}
+
+// Start-up steps 1 to 9; nothing here reports a failure.
+void MainWindow::RunStartup() {
+  SetText(hwnd_, kMainWindowCaption);
+  state_.runDirectory = ProgramFolder();
+  state_.settingsPath = SettingsPathFor(state_.runDirectory);
+  state_.qualifiedCount = 0;
+  settings_.emplace(state_.settingsPath);
+  CreateDefaultSettings(*settings_);
+  CountStart(*settings_);
+  EnsurePhotoFolder(state_.runDirectory);
+  DragAcceptFiles(hwnd_, TRUE);
+  state_.previewCanvas = Control(画板1);
+}
+
+void MainWindow::OnClose() {
+  if (ShowMessage(hwnd_, kCloseQuestion, kConfirmTitle, MessageButtons::kOkCancel)) DestroyWindow(hwnd_);
+}
+
+void MainWindow::OnDestroy() {
+  if (!state_.runDirectory.empty()) {
+    RemoveFile(JoinPath(state_.runDirectory, "tmp.jpg"));
+    RemoveFile(JoinPath(state_.runDirectory, "摄像头临时.jpg"));
+  }
+  PostQuitMessage(0);
+}
+
+void MainWindow::OnDropFiles(HDROP drop) {
+  // Photo intake comes with its own handler; until then a drop is let go.
+  DragFinish(drop);
+}
+
+LRESULT MainWindow::OnNotify(const NMHDR& header) {
+  if (header.code == UDN_DELTAPOS) {
+    for (const SpinSpec& s : MainWindowSpins()) {
+      if (header.idFrom != static_cast<UINT_PTR>(s.arrows)) continue;
+      const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
+      HWND edit = Control(s.edit);
+      const int value = std::clamp(TextToInt(GetText(edit)) + change.iDelta, s.min, s.max);
+      SetText(edit, IntToText(value));
+      return TRUE;  // the box's text is the number; the arrows keep no count
+    }
+  }
+  return 0;
+}
+
+}  // namespace xj

@@ -1,0 +1,22 @@
+#include "app/settings_file.h"
+
+#include "app/ini_text.h"
+#include "base/file_io.h"
+
+namespace xj {
+
+bool SettingsFile::Exists() const { return FileExists(path_); }
+
+std::string SettingsFile::ReadValue(std::string_view section, std::string_view key) const {
+  const auto bytes = ReadFileBytes(path_);
+  if (!bytes) return {};
+  return IniText(*bytes).Value(section, key, kMaxValueBytes).value_or(std::string());
+}
+
+bool SettingsFile::WriteValue(std::string_view section, std::string_view key, std::string_view value) const {
+  if (IsDirectory(path_)) return false;
+  IniText ini(ReadFileBytes(path_).value_or(std::string()));
+  return ini.SetValue(section, key, value) && ReplaceFileContents(path_, ini.Bytes());
+}
+
+}  // namespace xj

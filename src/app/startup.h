@@ -1,0 +1,24 @@
+// The start-up steps that need no window: settings file, start count,
+// photo folder.
+#pragma once
+#include <string>
+
+#include "app/settings_file.h"
+
+namespace xj {
+
+std::string SettingsPathFor(const std::string& runDirectory);
+std::string PhotoFolderFor(const std::string& runDirectory);
+
+// Writes the six keys with their defaults, in order, when no settings file
+// exists yet; a file that exists is left alone even if keys are missing.
+void CreateDefaultSettings(const SettingsFile& settings);
+
+// Adds one to the start count; empty or non-numeric text counts as 0.
+void CountStart(const SettingsFile& settings);
+
+// Creates the photo folder when it is not a folder yet; a file of that
+// name in the way is passed over in silence.
+void EnsurePhotoFolder(const std::string& runDirectory);
+
+}  // namespace xj

@@ -1,0 +1,43 @@
+// The parts of file handling that need no operating system.
+#include "base/file_io.h"
+
+namespace xj {
+
+std::string JoinPath(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  out += kPathSeparator;
+  out += name;
+  return out;
+}
+
+bool IsPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+std::vector<std::string> DirectoryLevels(std::string_view path) {
+  // Skip the part no one can create: "C:\", "\\server\share\" or "/".
+  size_t start = 0;
+  if (path.size() >= 2 && path[1] == ':') {
+    start = 2;
+  } else if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
+    int separators = 0;
+    for (start = 2; start < path.size() && separators < 2; ++start)
+      if (IsPathSeparator(path[start])) ++separators;
+    if (separators < 2) return {};
+  }
+  while (start < path.size() && IsPathSeparator(path[start])) ++start;
+
+  std::vector<std::string> levels;
+  for (size_t i = start; i <= path.size(); ++i) {
+    if (i == path.size() || IsPathSeparator(path[i])) {
+      if (i > start && !IsPathSeparator(path[i - 1])) levels.emplace_back(path.substr(0, i));
+    }
+  }
+  return levels;
+}
+
+}  // namespace xj

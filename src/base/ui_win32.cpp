@@ -1,0 +1,40 @@
+#include "base/ui_win32.h"
+
+#include "base/wide_win32.h"
+
+namespace xj {
+
+void SetText(HWND hwnd, std::string_view utf8) { SetWindowTextW(hwnd, Widen(utf8).c_str()); }
+
+std::string GetText(HWND hwnd) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return Narrow(text);
+}
+
+bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void SetChecked(HWND button, bool checked) {
+  SendMessageW(button, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool ShowMessage(HWND owner, std::string_view text, std::string_view title, MessageButtons buttons) {
+  const UINT type = buttons == MessageButtons::kOkCancel ? MB_OKCANCEL : MB_OK;
+  return MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), type) == IDOK;
+}
+
+std::string ProgramFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  const size_t slash = path.find_last_of(L"\\/");
+  return Narrow(path.substr(0, slash == std::wstring::npos ? 0 : slash));
+}
+
+}  // namespace xj

@@ -1,0 +1,79 @@
+#include "base/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include "app/startup.h"
+#include "support/temp_dir.h"
+
+namespace xj {
+namespace {
+
+TEST(DirectoryLevels, LeavesOutWhatCannotBeCreated) {
+  const struct {
+    const char* path;
+    std::vector<std::string> levels;
+  } cases[] = {
+#ifdef _WIN32
+      {"C:\\a\\b", {"C:\\a", "C:\\a\\b"}},
+      {"C:\\a\\b\\", {"C:\\a", "C:\\a\\b"}},
+      {"C:/a//b/", {"C:/a", "C:/a//b"}},
+      {"C:\\", {}},
+      {"\\\\server\\share\\a\\b", {"\\\\server\\share\\a", "\\\\server\\share\\a\\b"}},
+      {"\\\\server\\share", {}},
+      {"D:\\学籍 照片\\images\\", {"D:\\学籍 照片", "D:\\学籍 照片\\images"}},
+#else
+      {"/a/b", {"/a", "/a/b"}},
+      {"/a/b/", {"/a", "/a/b"}},
+      {"/", {}},
+      {"rel/x", {"rel", "rel/x"}},
+#endif
+  };
+  for (const auto& c : cases) EXPECT_EQ(DirectoryLevels(c.path), c.levels) << c.path;
+}
+
+TEST(EnsureDirectory, CreatesEveryMissingLevelWithOrWithoutATrailingSeparator) {
+  test::TempDir dir;
+  const std::string nested = JoinPath(JoinPath(dir / "一", "二 级"), "三");
+  EXPECT_TRUE(EnsureDirectory(nested));
+  EXPECT_TRUE(IsDirectory(nested));
+  EXPECT_TRUE(EnsureDirectory(nested + kPathSeparator));
+
+  const std::string other = dir / "images";
+  EXPECT_TRUE(EnsureDirectory(other + kPathSeparator));
+  EXPECT_TRUE(IsDirectory(other));
+}
+
+TEST(EnsureDirectory, FailsWhenAFileIsInTheWay) {
+  test::TempDir dir;
+  ASSERT_TRUE(ReplaceFileContents(dir / "images", "not a folder"));
+  EXPECT_FALSE(EnsureDirectory(dir / "images"));
+  EXPECT_FALSE(IsDirectory(dir / "images"));
+  EXPECT_TRUE(FileExists(dir / "images"));
+}
+
+TEST(EnsurePhotoFolder, LeavesAnExistingFolderAndAnythingInTheWayAlone) {
+  test::TempDir withFolder;
+  ASSERT_TRUE(EnsureDirectory(withFolder / "images"));
+  ASSERT_TRUE(ReplaceFileContents(JoinPath(withFolder / "images", "123.jpg"), "photo"));
+  EnsurePhotoFolder(withFolder.Path());
+  EXPECT_EQ(ReadFileBytes(JoinPath(withFolder / "images", "123.jpg")), "photo");
+
+  test::TempDir withFile;
+  ASSERT_TRUE(ReplaceFileContents(withFile / "images", "file"));
+  EnsurePhotoFolder(withFile.Path());
+  EXPECT_EQ(ReadFileBytes(withFile / "images"), "file");
+}
+
+TEST(ReplaceFileContents, ReplacesAndRemoves) {
+  test::TempDir dir;
+  const std::string path = dir / "设置.kym";
+  ASSERT_TRUE(ReplaceFileContents(path, "old"));
+  ASSERT_TRUE(ReplaceFileContents(path, "new"));
+  EXPECT_EQ(ReadFileBytes(path), "new");
+  EXPECT_TRUE(RemoveFile(path));
+  EXPECT_TRUE(RemoveFile(path));  // already gone is no error
+  EXPECT_EQ(ReadFileBytes(path), std::nullopt);
+}
+
+}  // namespace
+}  // namespace xj

@@ -1,0 +1,252 @@
+#include "harness.h"
+
+#include <commctrl.h>
+
+#include <thread>
+
+#include "base/file_io.h"
+#include "base/wide_win32.h"
+
+namespace xj::e2e {
+namespace {
+
+constexpr wchar_t kMainWindowClass[] = L"XjMainWindow";
+constexpr wchar_t kMessageBoxClass[] = L"#32770";
+
+// The build passes the program's path as the build machine sees it; Wine
+// shows that file system as drive Z:.
+std::string ProgramUnderTest() {
+  std::string path = XJ_PROGRAM_PATH;
+  if (!path.empty() && path[0] == '/') {
+    for (char& c : path)
+      if (c == '/') c = '\\';
+    path = "Z:" + path;
+  }
+  return path;
+}
+
+std::string WindowTextOf(HWND hwnd) {
+  wchar_t buffer[4096];
+  const LRESULT n = SendMessageW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
+  return Narrow(std::wstring_view(buffer, static_cast<size_t>(n)));
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[64];
+  const int n = GetClassNameW(hwnd, name, std::size(name));
+  return std::wstring(name, static_cast<size_t>(std::max(n, 0)));
+}
+
+// Top-level windows of a process with a given class.
+std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
+  struct Search {
+    DWORD processId;
+    const wchar_t* className;
+    std::vector<HWND> found;
+  } search{processId, className, {}};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        if (pid == s.processId && IsWindowVisible(hwnd) && ClassOf(hwnd) == s.className) s.found.push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// --- RunDirectory -----------------------------------------------------------
+
+RunDirectory::RunDirectory() {
+  CopyFileW(Widen(ProgramUnderTest()).c_str(), Widen(ProgramPath()).c_str(), FALSE);
+}
+
+std::string RunDirectory::operator/(std::string_view name) const { return JoinPath(Path(), name); }
+std::string RunDirectory::ProgramPath() const { return JoinPath(Path(), "xjzp.exe"); }
+
+void RunDirectory::Write(std::string_view name, std::string_view bytes) const {
+  ReplaceFileContents(JoinPath(Path(), name), bytes);
+}
+std::optional<std::string> RunDirectory::Read(std::string_view name) const { return ReadFileBytes(JoinPath(Path(), name)); }
+bool RunDirectory::Exists(std::string_view name) const {
+  return GetFileAttributesW(Widen(JoinPath(Path(), name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// --- MessageBoxSeen ---------------------------------------------------------
+
+void MessageBoxSeen::Press(int buttonId) const {
+  PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, buttonId)));
+  WaitUntil([&] { return !IsWindow(hwnd); });
+}
+
+// --- App ----------------------------------------------------------------------
+
+App::App(const RunDirectory& dir) {
+  STARTUPINFOW startup{sizeof startup};
+  std::wstring program = Widen(dir.ProgramPath());
+  std::wstring commandLine = L"\"" + program + L"\"";
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      Widen(dir.Path()).c_str(), &startup, &process_))
+    return;
+  WaitUntil([&] {
+    const auto found = TopLevelWindows(process_.dwProcessId, kMainWindowClass);
+    window_ = found.empty() ? nullptr : found.front();
+    return window_ != nullptr || !IsRunning();
+  });
+}
+
+App::~App() {
+  if (process_.hProcess) {
+    if (IsRunning()) {
+      TerminateProcess(process_.hProcess, 1);
+      WaitForSingleObject(process_.hProcess, 5000);
+    }
+    CloseHandle(process_.hThread);
+    CloseHandle(process_.hProcess);
+  }
+}
+
+HWND App::Control(int id) const { return GetDlgItem(window_, id); }
+std::string App::Text(int id) const { return WindowTextOf(Control(id)); }
+std::string App::WindowText() const { return WindowTextOf(window_); }
+
+void App::SetText(int id, std::string_view utf8) const {
+  const std::wstring text = Widen(utf8);
+  SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void App::Type(int id, std::string_view utf8) const {
+  for (wchar_t c : Widen(utf8)) PostMessageW(Control(id), WM_CHAR, c, 1);
+}
+
+void App::Key(int id, UINT virtualKey) const {
+  PostMessageW(Control(id), WM_KEYDOWN, virtualKey, 1);
+  PostMessageW(Control(id), WM_KEYUP, virtualKey, 0xC0000001);
+}
+
+void App::Click(int id) const { PostMessageW(Control(id), BM_CLICK, 0, 0); }
+bool App::IsEnabled(int id) const { return IsWindowEnabled(Control(id)); }
+bool App::IsVisible(int id) const { return IsWindowVisible(Control(id)); }
+bool App::IsChecked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+LONG_PTR App::Style(int id) const { return GetWindowLongPtrW(Control(id), GWL_STYLE); }
+
+RECT App::Rect(int id) const {
+  RECT r{};
+  GetWindowRect(Control(id), &r);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+SIZE App::ClientSize() const {
+  RECT r{};
+  GetClientRect(window_, &r);
+  return {r.right, r.bottom};
+}
+
+SIZE App::WindowSize() const {
+  RECT r{};
+  GetWindowRect(window_, &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+std::vector<std::pair<std::string, int>> App::ListColumns(int id) const {
+  HWND list = Control(id);
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+  const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  // The header writes into memory of its own process.
+  constexpr size_t kChars = 128;
+  void* remote = VirtualAllocEx(process_.hProcess, nullptr, sizeof(HDITEMW) + kChars * sizeof(wchar_t),
+                                MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  auto* remoteText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(HDITEMW));
+  std::vector<std::pair<std::string, int>> columns;
+  for (int i = 0; i < count; ++i) {
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = remoteText;
+    item.cchTextMax = kChars;
+    WriteProcessMemory(process_.hProcess, remote, &item, sizeof item, nullptr);
+    SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(remote));
+    wchar_t text[kChars] = {};
+    ReadProcessMemory(process_.hProcess, remoteText, text, sizeof text, nullptr);
+    text[kChars - 1] = 0;
+    const int width = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+    columns.emplace_back(Narrow(text), width);
+  }
+  VirtualFreeEx(process_.hProcess, remote, 0, MEM_RELEASE);
+  return columns;
+}
+
+std::optional<MessageBoxSeen> App::WaitMessageBox(Duration timeout) const {
+  HWND box = nullptr;
+  WaitUntil(
+      [&] {
+        const auto found = TopLevelWindows(process_.dwProcessId, kMessageBoxClass);
+        box = found.empty() ? nullptr : found.front();
+        return box != nullptr;
+      },
+      timeout);
+  if (!box) return std::nullopt;
+  MessageBoxSeen seen;
+  seen.hwnd = box;
+  seen.title = WindowTextOf(box);
+  seen.text = WindowTextOf(GetDlgItem(box, 0xFFFF));
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    if (ClassOf(child) == L"Button" && IsWindowVisible(child)) seen.buttons.push_back(WindowTextOf(child));
+  return seen;
+}
+
+void App::RequestClose() const { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+bool App::IsRunning() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+std::optional<DWORD> App::WaitExit(Duration timeout) const {
+  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+  DWORD code = 0;
+  GetExitCodeProcess(process_.hProcess, &code);
+  return code;
+}
+
+bool App::Screenshot(const std::string& bmpPath) const {
+  // Paint everything now, then give the X server a moment to show it.
+  WaitForInputIdle(process_.hProcess, 5000);
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  SendMessageW(window_, WM_NULL, 0, 0);
+  Sleep(300);
+  RECT r{};
+  GetWindowRect(window_, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC memory = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+  const size_t pixelBytes = stride * static_cast<size_t>(height);
+  BITMAPFILEHEADER file{0x4D42, static_cast<DWORD>(54 + pixelBytes), 0, 0, 54};
+  std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+  bytes.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof info.bmiHeader);
+  bytes.append(static_cast<const char*>(bits), pixelBytes);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  ReleaseDC(nullptr, screen);
+  return ReplaceFileContents(bmpPath, bytes);
+}
+
+}  // namespace xj::e2e

@@ -1,0 +1,99 @@
+// Drives the real program from outside, the way a user would: a fresh run
+// directory, the program started in it, its controls read and operated
+// through window messages, its message boxes read and answered.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace xj::e2e {
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::milliseconds;
+
+// Polls `condition` until it holds or `timeout` passes.
+bool WaitUntil(const std::function<bool()>& condition, Duration timeout = 10s);
+
+// A fresh folder, with Chinese characters and a space in its name, holding
+// a copy of the program; removed afterwards.
+class RunDirectory {
+ public:
+  RunDirectory();
+
+  const std::string& Path() const { return folder_.Path(); }
+  std::string operator/(std::string_view name) const;
+  std::string ProgramPath() const;
+
+  void Write(std::string_view name, std::string_view bytes) const;
+  std::optional<std::string> Read(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+
+ private:
+  test::TempDir folder_;
+};
+
+// A message box the program shows.
+struct MessageBoxSeen {
+  HWND hwnd = nullptr;
+  std::string title;
+  std::string text;
+  std::vector<std::string> buttons;  // captions, in order
+
+  // Presses the button with this id (IDOK, IDCANCEL).
+  void Press(int buttonId) const;
+};
+
+class App {
+ public:
+  // Starts the program in `dir` and waits for its main window.
+  explicit App(const RunDirectory& dir);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  HWND Window() const { return window_; }
+  HWND Control(int id) const;
+
+  std::string Text(int id) const;
+  std::string WindowText() const;
+  void SetText(int id, std::string_view utf8) const;
+  // Types each character as a key press would deliver it.
+  void Type(int id, std::string_view utf8) const;
+  void Key(int id, UINT virtualKey) const;
+  void Click(int id) const;
+  bool IsEnabled(int id) const;
+  bool IsVisible(int id) const;
+  bool IsChecked(int id) const;
+  LONG_PTR Style(int id) const;
+  // Place and size in the main window's client coordinates.
+  RECT Rect(int id) const;
+  SIZE ClientSize() const;
+  SIZE WindowSize() const;
+
+  // The list view's column headers and widths.
+  std::vector<std::pair<std::string, int>> ListColumns(int id) const;
+
+  // The next message box of the program, if one appears in time.
+  std::optional<MessageBoxSeen> WaitMessageBox(Duration timeout = 10s) const;
+
+  // Asks to close the main window, as its close box does.
+  void RequestClose() const;
+  bool IsRunning() const;
+  std::optional<DWORD> WaitExit(Duration timeout = 10s) const;
+
+  // Writes a BMP of the main window as it is on the screen.
+  bool Screenshot(const std::string& bmpPath) const;
+
+ private:
+  PROCESS_INFORMATION process_{};
+  HWND window_ = nullptr;
+};
+
+}  // namespace xj::e2e

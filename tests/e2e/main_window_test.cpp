@@ -1,0 +1,134 @@
+// The main window as the user sees it: every control in its place, with
+// its caption and first state, Chinese text that renders, the size boxes'
+// input rules.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include "app/main_window_layout.h"
+#include "base/file_io.h"
+#include "base/wide_win32.h"
+#include "harness.h"
+
+namespace xj::e2e {
+namespace {
+
+std::string Artifact(std::string_view name) {
+  std::string dir = XJ_ARTIFACT_DIR;
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  return JoinPath("Z:" + dir, name);
+}
+
+class MainWindowTest : public testing::Test {
+ protected:
+  RunDirectory dir_;
+  App app_{dir_};
+  void SetUp() override { ASSERT_TRUE(app_.Window()); }
+};
+
+TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
+  for (const ControlSpec& spec : MainWindowControls()) {
+    SCOPED_TRACE(spec.caption);
+    SCOPED_TRACE(static_cast<int>(spec.id));
+    ASSERT_TRUE(app_.Control(spec.id));
+    const RECT r = app_.Rect(spec.id);
+    const int x = spec.x + (spec.flags & kInGroup ? kGroupX : 0);
+    const int y = spec.y + (spec.flags & kInGroup ? kGroupY : 0);
+    EXPECT_EQ(r.left, x);
+    EXPECT_EQ(r.top, y);
+    EXPECT_EQ(r.right - r.left, spec.width);
+    EXPECT_EQ(r.bottom - r.top, spec.height);
+    EXPECT_EQ(app_.Text(spec.id), spec.caption);
+    EXPECT_EQ(app_.IsVisible(spec.id), !(spec.flags & kHidden));
+    EXPECT_EQ(app_.IsEnabled(spec.id), !(spec.flags & kDisabled));
+    if (spec.kind == ControlKind::kRadio || spec.kind == ControlKind::kCheckBox) {
+      EXPECT_EQ(app_.IsChecked(spec.id), (spec.flags & kChecked) != 0);
+    }
+  }
+  // Everything fits inside the window's client area.
+  const SIZE client = app_.ClientSize();
+  EXPECT_GE(client.cx, 672);
+  EXPECT_GE(client.cy, 525);
+}
+
+TEST_F(MainWindowTest, RosterListHasItsFiveColumnsAndStyle) {
+  EXPECT_EQ(app_.ListColumns(信息列表框), (std::vector<std::pair<std::string, int>>{
+                                              {"序号", 40}, {"姓名", 60}, {"性别", 40}, {"身份证号码", 130}, {"生成照片情况", 90}}));
+  const LONG_PTR style = app_.Style(信息列表框);
+  EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
+  EXPECT_TRUE(style & LVS_SINGLESEL);
+  EXPECT_TRUE(style & LVS_SHOWSELALWAYS);
+  EXPECT_TRUE(style & LVS_NOSORTHEADER);
+  const LRESULT ex = SendMessageW(app_.Control(信息列表框), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0);
+  EXPECT_TRUE(ex & LVS_EX_FULLROWSELECT);
+  EXPECT_TRUE(ex & LVS_EX_GRIDLINES);
+}
+
+TEST_F(MainWindowTest, SlidersHaveTheirRangesStepsAndTicks) {
+  const struct {
+    int id;
+    LRESULT min, max, position, line, page;
+    bool ticks;
+  } cases[] = {{滑块条1, 1, 200, 200, 1, 5, false}, {压缩比滑块条, 10, 100, 100, 1, 5, true}};
+  for (const auto& c : cases) {
+    HWND slider = app_.Control(c.id);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMIN, 0, 0), c.min);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), c.max);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETPOS, 0, 0), c.position);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETLINESIZE, 0, 0), c.line);
+    EXPECT_EQ(SendMessageW(slider, TBM_GETPAGESIZE, 0, 0), c.page);
+    const LONG_PTR style = app_.Style(c.id);
+    EXPECT_EQ((style & TBS_NOTICKS) == 0, c.ticks);
+    if (c.ticks) {
+      EXPECT_EQ(SendMessageW(slider, TBM_GETNUMTICS, 0, 0), c.max - c.min + 1);  // one at every unit
+      EXPECT_FALSE(style & TBS_TOP);                                           // below the track
+    }
+  }
+}
+
+TEST_F(MainWindowTest, SizeBoxesTakeDigitsAndMinusAndStepWithinTheirBounds) {
+  app_.Type(照片宽度编辑框, "1a5-x5");
+  EXPECT_TRUE(WaitUntil([&] { return app_.Text(照片宽度编辑框) == "15-5"; })) << app_.Text(照片宽度编辑框);
+
+  const struct {
+    int edit;
+    const char* start;
+    UINT key;
+    const char* after;
+  } cases[] = {
+      {照片宽度编辑框, "", VK_UP, "60"},     {照片宽度编辑框, "154", VK_UP, "155"},
+      {照片宽度编辑框, "200", VK_UP, "200"}, {照片宽度编辑框, "60", VK_DOWN, "60"},
+      {照片高度编辑框, "", VK_UP, "80"},     {照片高度编辑框, "189", VK_DOWN, "188"},
+      {照片高度编辑框, "500", VK_DOWN, "200"},
+  };
+  for (const auto& c : cases) {
+    app_.SetText(c.edit, c.start);
+    app_.Key(c.edit, c.key);
+    EXPECT_TRUE(WaitUntil([&] { return app_.Text(c.edit) == c.after; }))
+        << c.start << " -> " << app_.Text(c.edit) << ", expected " << c.after;
+  }
+}
+
+TEST_F(MainWindowTest, ChineseCaptionsRenderInTheInterfaceFont) {
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  lf.lfCharSet = GB2312_CHARSET;
+  wcscpy(lf.lfFaceName, L"宋体");
+  HFONT font = CreateFontIndirectW(&lf);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, font);
+  for (const ControlSpec& spec : MainWindowControls()) {
+    const std::wstring text = Widen(spec.caption);
+    std::vector<WORD> glyphs(text.size() + 1);
+    GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    for (size_t i = 0; i < text.size(); ++i) EXPECT_NE(glyphs[i], 0xFFFF) << spec.caption << " at " << i;
+  }
+  DeleteDC(dc);
+  DeleteObject(font);
+  EXPECT_TRUE(app_.Screenshot(Artifact("main_window.bmp")));
+}
+
+}  // namespace
+}  // namespace xj::e2e

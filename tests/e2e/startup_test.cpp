@@ -1,0 +1,104 @@
+// Start-up, settings file, photo folder, close and destruction of the real
+// program in a fresh run directory.
+#include <gtest/gtest.h>
+
+#include "base/gbk.h"
+#include "app/control_ids.h"
+#include "base/wide_win32.h"
+#include "harness.h"
+
+namespace xj::e2e {
+namespace {
+
+std::string Gbk(const std::string& utf8) { return *Utf8ToGbk(utf8); }
+
+constexpr char kCloseText[] = "是否关闭 禾页学籍照片采集处理软件?";
+
+// Closes the program through its close box and the confirmation.
+void CloseWithOk(App& app) {
+  app.RequestClose();
+  const auto box = app.WaitMessageBox();
+  ASSERT_TRUE(box);
+  box->Press(IDOK);
+  EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
+}
+
+TEST(Startup, FirstStartCreatesSettingsAndPhotoFolderSecondCounts) {
+  RunDirectory dir;
+  {
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    EXPECT_EQ(app.WindowText(), "禾页学籍照片采集处理软件");
+    EXPECT_EQ(dir.Read("设置.kym"), Gbk("[位置设置]\r\n当前位置=0\r\n类别码=0\r\n压缩比=0\r\n"
+                                        "[自定尺寸]\r\n宽=0\r\n高=0\r\n"
+                                        "[次数设置]\r\n使用次数=1\r\n"));
+    EXPECT_TRUE(dir.Exists("images\\"));
+    CloseWithOk(app);
+  }
+  App second(dir);
+  ASSERT_TRUE(second.Window());
+  EXPECT_NE(dir.Read("设置.kym")->find(Gbk("使用次数=2\r\n")), std::string::npos);
+}
+
+TEST(Startup, CountsOnWhateverTheSettingsFileHolds) {
+  const struct {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"[次数设置]\r\n使用次数=abc\r\n", "[次数设置]\r\n使用次数=1\r\n"},
+      {"[次数设置]\r\n使用次数=5\r\n", "[次数设置]\r\n使用次数=6\r\n"},
+      {"[位置设置]\r\n类别码 = 2 \r\n[次数设置]\r\n使用次数=  41  \r\n",
+       "[位置设置]\r\n类别码 = 2 \r\n[次数设置]\r\n使用次数=42\r\n"},
+  };
+  for (const auto& c : cases) {
+    RunDirectory dir;
+    dir.Write("设置.kym", Gbk(c.before));
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    EXPECT_EQ(dir.Read("设置.kym"), Gbk(c.after)) << c.before;
+  }
+}
+
+TEST(Startup, PassesOverAFileNamedImagesAndKeepsAnExistingPhotoFolder) {
+  RunDirectory blocked;
+  blocked.Write("images", "not a folder");
+  App app(blocked);
+  ASSERT_TRUE(app.Window());
+  EXPECT_FALSE(app.WaitMessageBox(500ms));
+  EXPECT_EQ(blocked.Read("images"), "not a folder");
+
+  RunDirectory withPhotos;
+  CreateDirectoryW(Widen(withPhotos / "images").c_str(), nullptr);
+  withPhotos.Write("images\\123.jpg", "photo bytes");
+  App second(withPhotos);
+  ASSERT_TRUE(second.Window());
+  EXPECT_EQ(withPhotos.Read("images\\123.jpg"), "photo bytes");
+}
+
+TEST(Shutdown, CancelKeepsTheWindowOkRemovesTemporaryFilesAndEnds) {
+  RunDirectory dir;
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  dir.Write("tmp.jpg", "BM snapshot");
+  dir.Write("摄像头临时.jpg", "BM frame");
+  app.SetText(班级名称, "2020级二班");
+
+  app.RequestClose();
+  auto box = app.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "请您确认：");
+  EXPECT_EQ(box->text, kCloseText);
+  EXPECT_EQ(box->buttons, (std::vector<std::string>{"确定", "取消"}));
+  box->Press(IDCANCEL);
+  EXPECT_TRUE(app.IsRunning());
+  EXPECT_EQ(app.Text(班级名称), "2020级二班");
+  EXPECT_TRUE(dir.Exists("tmp.jpg"));
+
+  CloseWithOk(app);
+  EXPECT_FALSE(dir.Exists("tmp.jpg"));
+  EXPECT_FALSE(dir.Exists("摄像头临时.jpg"));
+  EXPECT_TRUE(dir.Exists("设置.kym"));
+}
+
+}  // namespace
+}  // namespace xj::e2e
