@@ -24,7 +24,7 @@ build_dep() {
   fi
   version="$(debsrc_version "$pkg")"
   echo "deps: building $pkg for $ARCH"
-  dir="$(find "$DEPS/src/$pkg" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -1)"
+  dir="$(find "$DEPS/src/$pkg" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -1 || true)"
   if [ -z "$dir" ] || [ "$(cat "$DEPS/src/$pkg.version" 2>/dev/null)" != "$version" ]; then
     rm -rf "$DEPS/src/$pkg"
     mkdir -p "$DEPS/src/$pkg"
