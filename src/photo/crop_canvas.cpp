@@ -1,0 +1,87 @@
+#include "photo/crop_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace xj {
+
+int32_t TruncToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+CropCanvas::CropCanvas(int width, int height) : canvas_(width, height, kPreviewBackground) {}
+
+std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst) {
+  scaled_.reset();
+  picture_ = picture ? std::make_unique<Picture>(std::move(*picture)) : nullptr;
+  std::optional<int> sliderPosition;
+  if (picture_) {
+    zoom_ = static_cast<double>(canvas_.Height()) / picture_->height;
+    sliderPosition = std::clamp(TruncToInt((zoom_ - 1) * 200 + 200), kZoomSliderMin, kZoomSliderMax);
+    zoomFloor_ = *sliderPosition;
+  }
+  if (!keepOffset) offsetX_ = offsetY_ = 0;
+  if (clearFirst) ClearPreview();
+  Redraw();
+  return sliderPosition;
+}
+
+void CropCanvas::Rescale() {
+  drawWidth_ = picture_ ? TruncToInt(picture_->width * zoom_) : 0;
+  drawHeight_ = picture_ ? TruncToInt(picture_->height * zoom_) : 0;
+  if (!picture_) {
+    scaled_.reset();
+    return;
+  }
+  if (!scaled_ || scaled_->Width() != drawWidth_ || scaled_->Height() != drawHeight_)
+    scaled_ = std::make_unique<ScaledPicture>(*picture_, drawWidth_, drawHeight_);
+}
+
+void CropCanvas::Redraw() {
+  Rescale();
+  if (scaled_) scaled_->DrawOn(canvas_, offsetX_, offsetY_);
+}
+
+void CropCanvas::ClearPreview() { canvas_.Clear(); }
+
+void CropCanvas::Resize(int width, int height) { canvas_.Resize(width, height); }
+
+void CropCanvas::ReleasePicture() {
+  scaled_.reset();
+  picture_.reset();
+}
+
+void CropCanvas::PressLeft(int x, int y) {
+  dragging_ = true;
+  lastX_ = x;
+  lastY_ = y;
+}
+
+bool CropCanvas::MoveMouse(int x, int y) {
+  if (!dragging_) return false;
+  offsetX_ += x - lastX_;
+  offsetY_ += y - lastY_;
+  Redraw();
+  lastX_ = x;
+  lastY_ = y;
+  return true;
+}
+
+void CropCanvas::ReleaseLeft() { dragging_ = false; }
+
+std::optional<int> CropCanvas::ZoomSliderMoved(int position) {
+  std::optional<int> refused;
+  if (position > zoomFloor_) {
+    zoom_ = (position - 200) / 200.0 + 1;
+  } else {
+    refused = zoomFloor_;
+  }
+  Redraw();
+  return refused;
+}
+
+}  // namespace xj

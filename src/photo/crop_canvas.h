@@ -1,0 +1,77 @@
+// The framing preview: one picture, fitted to the preview's height at the
+// top-left corner, dragged with the mouse and enlarged with the zoom
+// slider. The preview's pixels are the photo that saving writes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "photo/picture.h"
+#include "photo/pixel_canvas.h"
+#include "photo/scaled_picture.h"
+
+namespace xj {
+
+inline constexpr Bgr kPreviewBackground{255, 136, 0};  // red 0, green 136, blue 255
+inline constexpr int kZoomSliderMin = 1;
+inline constexpr int kZoomSliderMax = 200;
+
+class CropCanvas {
+ public:
+  CropCanvas(int width, int height);
+
+  // What the rest of the program reads of the preview's state.
+  bool HasPicture() const { return picture_ != nullptr; }
+  int PictureWidth() const { return picture_ ? picture_->width : 0; }
+  int PictureHeight() const { return picture_ ? picture_->height : 0; }
+  double Zoom() const { return zoom_; }
+  int32_t OffsetX() const { return offsetX_; }
+  int32_t OffsetY() const { return offsetY_; }
+  int32_t DrawWidth() const { return drawWidth_; }
+  int32_t DrawHeight() const { return drawHeight_; }
+  int32_t ZoomFloor() const { return zoomFloor_; }
+  bool Dragging() const { return dragging_; }
+  const PixelCanvas& Pixels() const { return canvas_; }
+
+  // Shows a picture (nullopt: one that could not be decoded, which leaves
+  // no picture and paints nothing). Returns the zoom slider position to
+  // write, already within the slider's range, or nullopt to leave it.
+  std::optional<int> ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst);
+  void Redraw();
+  void ClearPreview();
+  // The preview size follows the photo size; pixels that still fit stay.
+  void Resize(int width, int height);
+  // Releases the picture (at shut-down).
+  void ReleasePicture();
+
+  void PressLeft(int x, int y);
+  // True when the preview changed.
+  bool MoveMouse(int x, int y);
+  void ReleaseLeft();
+
+  // The user moved the zoom slider to `position`. Returns the position to
+  // write back when it is refused (at or below the floor), else nullopt.
+  std::optional<int> ZoomSliderMoved(int position);
+
+  // The preview as a BMP file (24 bits, bottom-up, 54-byte headers).
+  std::string Snapshot() const { return canvas_.ToBmp(); }
+
+ private:
+  void Rescale();
+
+  PixelCanvas canvas_;
+  std::unique_ptr<Picture> picture_;
+  std::unique_ptr<ScaledPicture> scaled_;
+  double zoom_ = 0.0;
+  int32_t offsetX_ = 0, offsetY_ = 0;
+  int32_t drawWidth_ = 0, drawHeight_ = 0;
+  int32_t zoomFloor_ = 0;
+  bool dragging_ = false;
+  int32_t lastX_ = 0, lastY_ = 0;
+};
+
+// Double to integer by truncation toward zero, saturating where the value
+// does not fit (an empty picture gives an infinite zoom).
+int32_t TruncToInt(double value);
+
+}  // namespace xj

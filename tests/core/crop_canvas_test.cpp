@@ -1,0 +1,179 @@
+#include "photo/crop_canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace xj {
+namespace {
+
+// A picture whose pixel (x, y) has blue = x, green = y, red = `tag`, so
+// every pixel can be told apart (within 256 x 256).
+Picture Pattern(int width, int height, uint8_t tag = 7) {
+  Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* px = &p.pixels[(static_cast<size_t>(y) * width + x) * 4];
+      px[0] = static_cast<uint8_t>(x);
+      px[1] = static_cast<uint8_t>(y);
+      px[2] = tag;
+      px[3] = 255;
+    }
+  return p;
+}
+
+Picture Solid(int width, int height, Bgr c) {
+  Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+  for (size_t i = 0; i < p.pixels.size(); i += 4) {
+    p.pixels[i] = c.b;
+    p.pixels[i + 1] = c.g;
+    p.pixels[i + 2] = c.r;
+    p.pixels[i + 3] = 255;
+  }
+  return p;
+}
+
+bool Same(Bgr a, Bgr b) { return a.b == b.b && a.g == b.g && a.r == b.r; }
+
+TEST(CropCanvasFit, FitsThePictureHeightAtTheTopLeft) {
+  const struct {
+    int width, height;
+    double zoom;
+    int slider, drawWidth, drawHeight;
+  } cases[] = {
+      {480, 640, 0.2953125, 59, 141, 189},
+      {640, 480, 0.39375, 78, 252, 189},  // a camera frame
+      {100, 120, 1.575, 200, 157, 189},   // 315 clamped to the slider's end
+      {1, 40000, 0.004725, 1, 0, 189},    // 0 clamped to the slider's start
+      {155, 155, 189.0 / 155, 200, 188, 188},  // truncation loses a pixel
+      {500, 612, 189.0 / 612, 61, 154, 189},   // sample portrait A fills the preview
+  };
+  for (const auto& c : cases) {
+    CropCanvas canvas(154, 189);
+    EXPECT_EQ(canvas.ShowPicture(Solid(c.width, c.height, {1, 2, 3}), false, false), c.slider) << c.width;
+    EXPECT_DOUBLE_EQ(canvas.Zoom(), c.zoom) << c.width;
+    EXPECT_EQ(canvas.ZoomFloor(), c.slider);
+    EXPECT_EQ(canvas.DrawWidth(), c.drawWidth) << c.width;
+    EXPECT_EQ(canvas.DrawHeight(), c.drawHeight) << c.width;
+    EXPECT_EQ(canvas.OffsetX(), 0);
+    EXPECT_EQ(canvas.OffsetY(), 0);
+  }
+}
+
+TEST(CropCanvasFit, LeavesWhatItDoesNotCoverAsItWas) {
+  CropCanvas canvas(154, 189);
+  canvas.ShowPicture(Solid(154, 189, {9, 9, 9}), false, false);
+  canvas.ShowPicture(Solid(480, 640, {200, 100, 50}), false, false);
+  const PixelCanvas& px = canvas.Pixels();
+  for (int y : {0, 94, 188}) {
+    EXPECT_TRUE(Same(px.At(140, y), {200, 100, 50}));
+    for (int x = 141; x < 154; ++x) EXPECT_TRUE(Same(px.At(x, y), {9, 9, 9})) << x;
+  }
+  canvas.ShowPicture(Solid(480, 640, {200, 100, 50}), false, true);
+  EXPECT_TRUE(Same(canvas.Pixels().At(150, 5), kPreviewBackground));
+}
+
+TEST(CropCanvasZoom, RefusesPositionsAtOrBelowTheFloorAndKeepsTheZoom) {
+  CropCanvas canvas(154, 189);
+  canvas.ShowPicture(Solid(480, 640, {1, 1, 1}), false, false);
+  EXPECT_EQ(canvas.ZoomSliderMoved(120), std::nullopt);
+  EXPECT_DOUBLE_EQ(canvas.Zoom(), 0.6);
+  EXPECT_EQ(canvas.DrawWidth(), 288);
+  EXPECT_EQ(canvas.ZoomSliderMoved(40), 59);
+  EXPECT_DOUBLE_EQ(canvas.Zoom(), 0.6);
+  EXPECT_EQ(canvas.ZoomSliderMoved(59), 59);
+  EXPECT_EQ(canvas.ZoomSliderMoved(60), std::nullopt);
+  EXPECT_DOUBLE_EQ(canvas.Zoom(), 0.3);
+
+  CropCanvas small(154, 189);
+  small.ShowPicture(Solid(100, 120, {1, 1, 1}), false, false);
+  for (int p : {1, 150, 200}) EXPECT_EQ(small.ZoomSliderMoved(p), 200);
+  EXPECT_DOUBLE_EQ(small.Zoom(), 1.575);
+}
+
+TEST(CropCanvasDrag, MovesThePictureAndLeavesEarlierPaintsBehind) {
+  CropCanvas canvas(154, 189);
+  canvas.ShowPicture(Pattern(154, 189), false, false);
+  EXPECT_FALSE(canvas.MoveMouse(50, 50));  // no button down: nothing happens
+  canvas.PressLeft(20, 30);
+  EXPECT_TRUE(canvas.MoveMouse(30, 30));
+  canvas.ReleaseLeft();
+  EXPECT_FALSE(canvas.MoveMouse(90, 90));
+  EXPECT_EQ(canvas.OffsetX(), 10);
+  EXPECT_EQ(canvas.OffsetY(), 0);
+  const PixelCanvas& px = canvas.Pixels();
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(px.At(x, 7).b, x) << "old column stays";  // painted by the first fit
+  for (int x = 10; x < 154; ++x) EXPECT_EQ(px.At(x, 7).b, x - 10) << x;
+
+  // A drop keeps the offset; a fresh show starts at the corner.
+  canvas.ShowPicture(Pattern(154, 189), true, false);
+  EXPECT_EQ(canvas.OffsetX(), 10);
+  canvas.ShowPicture(Pattern(154, 189), false, false);
+  EXPECT_EQ(canvas.OffsetX(), 0);
+}
+
+TEST(CropCanvasFailure, APictureThatCouldNotBeDecodedPaintsNothing) {
+  CropCanvas canvas(154, 189);
+  canvas.ShowPicture(Solid(154, 189, {9, 9, 9}), false, false);
+  EXPECT_EQ(canvas.ShowPicture(std::nullopt, false, false), std::nullopt);
+  EXPECT_FALSE(canvas.HasPicture());
+  EXPECT_EQ(canvas.DrawWidth(), 0);
+  EXPECT_TRUE(Same(canvas.Pixels().At(70, 70), {9, 9, 9}));
+  canvas.ShowPicture(std::nullopt, false, true);
+  EXPECT_TRUE(Same(canvas.Pixels().At(70, 70), kPreviewBackground));
+  canvas.PressLeft(0, 0);
+  canvas.MoveMouse(5, 5);  // dragging nothing is harmless
+  EXPECT_TRUE(Same(canvas.Pixels().At(0, 0), kPreviewBackground));
+}
+
+TEST(ScaledPicture, AveragesTheAreaEachPixelCovers) {
+  // 4 x 2 source: left half 0, right half 200; scaled to 2 x 1 and 3 x 1.
+  Picture src = Solid(4, 2, {0, 0, 0});
+  for (int y = 0; y < 2; ++y)
+    for (int x = 2; x < 4; ++x) std::memset(&src.pixels[(y * 4 + x) * 4], 200, 3);
+  const struct {
+    int width;
+    std::vector<uint8_t> blues;
+  } cases[] = {
+      {2, {0, 200}},
+      {3, {0, 100, 200}},  // the middle pixel covers a third of each side: (1/3*0 + 1/3*0 ... ) = 100
+      {1, {100}},
+      {8, {0, 0, 0, 0, 200, 200, 200, 200}},  // enlarging repeats
+  };
+  for (const auto& c : cases) {
+    ScaledPicture scaled(src, c.width, 1);
+    PixelCanvas out(c.width, 1, {1, 1, 1});
+    scaled.DrawOn(out, 0, 0);
+    for (int x = 0; x < c.width; ++x) EXPECT_EQ(out.At(x, 0).b, c.blues[x]) << c.width << " at " << x;
+  }
+}
+
+TEST(ScaledPicture, TilesJoinWithoutSeams) {
+  // Scaled in one go and through a canvas shifted so tiles are met in a
+  // different order: the same pixels.
+  const Picture src = Pattern(250, 230);
+  ScaledPicture whole(src, 197, 181);
+  PixelCanvas a(197, 181, {0, 0, 0});
+  whole.DrawOn(a, 0, 0);
+  ScaledPicture pieces(src, 197, 181);
+  PixelCanvas b(197, 181, {0, 0, 0});
+  pieces.DrawOn(b, -100, -100);
+  pieces.DrawOn(b, 0, 0);
+  EXPECT_EQ(a.Pixels(), b.Pixels());
+}
+
+TEST(Snapshot, IsABmpOfExactlyThePreviewPixels) {
+  CropCanvas canvas(3, 2);
+  canvas.ShowPicture(Pattern(3, 2), false, false);  // zoom 1: pixels unchanged
+  const std::string bmp = canvas.Snapshot();
+  const std::string expected = std::string("BM") + std::string("\x4e\0\0\0", 4) + std::string(4, '\0') +
+                               std::string("\x36\0\0\0", 4) + std::string("\x28\0\0\0", 4) + std::string("\3\0\0\0", 4) +
+                               std::string("\2\0\0\0", 4) + std::string("\1\0\x18\0", 4) + std::string(4, '\0') +
+                               std::string("\x18\0\0\0", 4) + std::string(16, '\0') +
+                               // bottom row (y = 1) first, each row padded from 9 to 12 bytes
+                               std::string("\0\1\7\1\1\7\2\1\7\0\0\0", 12) + std::string("\0\0\7\1\0\7\2\0\7\0\0\0", 12);
+  EXPECT_EQ(bmp, expected);
+}
+
+}  // namespace
+}  // namespace xj
