@@ -27,14 +27,29 @@ debsrc_update() {
   apt-get "${APT_OPTS[@]}" update -qq
 }
 
-# Version of the source package the archive offers now.
-debsrc_version() {
+# Versions of the source package the archive offers, newest first.
+debsrc_versions() {
   debsrc_update
-  apt-cache "${APT_OPTS[@]}" showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | head -1
+  apt-cache "${APT_OPTS[@]}" showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -ruV
 }
 
-# Fetches and unpacks a source package into the current folder.
+debsrc_version() {
+  debsrc_versions "$1" | head -1
+}
+
+# Fetches and unpacks a source package into the current folder. A mirror
+# may list a security update whose source it does not serve: the next
+# older version is taken then.
 debsrc_fetch() {
-  debsrc_update
-  apt-get "${APT_OPTS[@]}" source -qq "$1" 2>&1 | grep -v -e unsandboxed -e '^dpkg-source: info' || true
+  local v log
+  log="$(mktemp)"
+  for v in $(debsrc_versions "$1"); do
+    if apt-get "${APT_OPTS[@]}" source -qq "$1=$v" >"$log" 2>&1; then
+      rm -f "$log"
+      return 0
+    fi
+  done
+  grep -v -e unsandboxed -e '^dpkg-source: info' "$log" >&2 || true
+  rm -f "$log"
+  return 1
 }

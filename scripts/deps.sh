@@ -28,7 +28,7 @@ build_dep() {
   if [ -z "$dir" ] || [ "$(cat "$DEPS/src/$pkg.version" 2>/dev/null)" != "$version" ]; then
     rm -rf "$DEPS/src/$pkg"
     mkdir -p "$DEPS/src/$pkg"
-    (cd "$DEPS/src/$pkg" && debsrc_fetch "$pkg")
+    (cd "$DEPS/src/$pkg" && debsrc_fetch "$pkg") || true
     dir="$(find "$DEPS/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -1)"
     [ -n "$dir" ] || { echo "deps: could not fetch the source of $pkg" >&2; exit 1; }
     echo "$version" >"$DEPS/src/$pkg.version"
@@ -45,4 +45,31 @@ recipe_libjpeg_turbo() {
   cmake --build "build-$ARCH" --target install >/dev/null
 }
 
+# zlib comes from Debian's mingw-w64 package, under the cross root; the
+# static archive, so the program needs no zlib DLL.
+recipe_libpng() {
+  cmake -S . -B "build-$ARCH" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DXJ_ARCH="$ARCH" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+    -DZLIB_INCLUDE_DIR="/usr/$ARCH-w64-mingw32/include" \
+    -DZLIB_LIBRARY="/usr/$ARCH-w64-mingw32/lib/libz.a" >/dev/null
+  cmake --build "build-$ARCH" --target install >/dev/null
+}
+
+# giflib has only a Makefile: its library is a handful of C files.
+recipe_giflib() {
+  local cc="$ARCH-w64-mingw32-gcc-posix" out="build-$ARCH" f
+  rm -rf "$out"
+  mkdir -p "$out" "$DEPS_PREFIX/include" "$DEPS_PREFIX/lib"
+  for f in dgif_lib egif_lib gifalloc gif_err gif_font gif_hash openbsd-reallocarray quantize; do
+    "$cc" -O2 -std=gnu99 -Wall -c "$f.c" -o "$out/$f.o"
+  done
+  rm -f "$out/libgif.a"
+  "$ARCH-w64-mingw32-ar" rcs "$out/libgif.a" "$out"/*.o
+  cp "$out/libgif.a" "$DEPS_PREFIX/lib/"
+  cp gif_lib.h "$DEPS_PREFIX/include/"
+}
+
 build_dep libjpeg-turbo recipe_libjpeg_turbo
+build_dep libpng1.6 recipe_libpng
+build_dep giflib recipe_giflib

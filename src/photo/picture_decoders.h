@@ -1,0 +1,47 @@
+// The decoders behind DecodePicture, one per format, and what they share.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "photo/picture.h"
+
+namespace xj::decode {
+
+using Bytes = std::span<const uint8_t>;
+
+std::optional<Picture> Jpeg(Bytes bytes);
+std::optional<Picture> Png(Bytes bytes);
+std::optional<Picture> Gif(Bytes bytes);
+std::optional<Picture> Bmp(Bytes bytes);
+std::optional<Picture> Icon(Bytes bytes);
+std::optional<Picture> Pcx(Bytes bytes);
+
+// A picture of the given size, white, or nullopt when the size is not
+// sensible (nothing is allocated then).
+std::optional<Picture> NewPicture(int64_t width, int64_t height);
+
+// Sets a pixel, laying a partly transparent colour over white.
+inline void Put(Picture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+  uint8_t* px = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
+  if (a == 255) {
+    px[0] = b;
+    px[1] = g;
+    px[2] = r;
+  } else {
+    const auto over = [a](uint8_t c) { return static_cast<uint8_t>((c * a + 255 * (255 - a) + 127) / 255); };
+    px[0] = over(b);
+    px[1] = over(g);
+    px[2] = over(r);
+  }
+  px[3] = 255;
+}
+
+// Little- and big-endian reads; the caller checks the bounds.
+inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace xj::decode

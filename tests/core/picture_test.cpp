@@ -1,0 +1,131 @@
+#include "photo/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "base/file_io.h"
+#include "photo/pixel_canvas.h"
+#include "support/temp_dir.h"
+
+namespace xj {
+namespace {
+
+std::string Fixture(const std::string& name) {
+  std::string dir = XJ_PICTURE_FIXTURES;
+#ifdef _WIN32
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  dir = "Z:" + dir;
+#endif
+  return JoinPath(dir, name);
+}
+
+std::string Bytes(const std::string& name) { return ReadFileBytes(Fixture(name)).value_or(""); }
+
+std::optional<Picture> Decode(const std::string& bytes) {
+  return DecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb At(const Picture& p, int x, int y) {
+  const uint8_t* px = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
+  return {px[2], px[1], px[0]};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0}, kWhite{255, 255, 255};
+
+// Every format, written by a real writer, under its own name; the four
+// quadrants come out in their colours, from a file and from memory.
+TEST(PictureLoader, ReadsEveryFormatByContent) {
+  const struct {
+    const char* file;
+    int width, height, tolerance;
+  } cases[] = {
+      {"quad.png", 32, 24, 0},       {"quad.gif", 32, 24, 0},      {"quad_interlaced.gif", 32, 24, 0},
+      {"quad.bmp", 32, 24, 0},       {"quad_core.bmp", 32, 24, 0}, {"quad_8bit.bmp", 32, 24, 0},
+      {"quad_rle8.bmp", 32, 24, 0},  {"quad_32.bmp", 32, 24, 0},   {"quad.ico", 32, 24, 0},
+      {"quad_32bit.ico", 32, 32, 0}, {"quad.pcx", 32, 24, 0},      {"quad_8bit.pcx", 32, 24, 0},
+      {"quad.jpg", 32, 24, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const auto& picture : {LoadPictureFile(Fixture(c.file)), Decode(Bytes(c.file))}) {
+      ASSERT_TRUE(picture);
+      EXPECT_EQ(picture->width, c.width);
+      EXPECT_EQ(picture->height, c.height);
+      const int top = c.height / 4, bottom = c.height * 3 / 4;
+      EXPECT_TRUE(Near(At(*picture, 8, top), kRed, c.tolerance));
+      EXPECT_TRUE(Near(At(*picture, 24, top), kGreen, c.tolerance));
+      EXPECT_TRUE(Near(At(*picture, 8, bottom), kBlue, c.tolerance));
+      EXPECT_TRUE(Near(At(*picture, 24, bottom), kYellow, c.tolerance));
+      for (size_t i = 3; i < picture->pixels.size(); i += 4) ASSERT_EQ(picture->pixels[i], 255);
+    }
+  }
+}
+
+TEST(PictureLoader, IgnoresTheNameAndLaysTransparencyOverWhite) {
+  test::TempDir dir;
+  const std::string bmpAsJpg = dir / "摄像头临时.jpg";
+  ASSERT_TRUE(ReplaceFileContents(bmpAsJpg, Bytes("quad.bmp")));
+  const auto picture = LoadPictureFile(bmpAsJpg);
+  ASSERT_TRUE(picture);
+  EXPECT_TRUE(Near(At(*picture, 8, 6), kRed, 0));
+
+  const auto transparent = Decode(Bytes("quad_transparent.png"));
+  ASSERT_TRUE(transparent);
+  EXPECT_TRUE(Near(At(*transparent, 8, 6), kRed, 0));
+  EXPECT_TRUE(Near(At(*transparent, 24, 6), kWhite, 0));
+}
+
+TEST(PictureLoader, TurnsPhoneJpegsUpright) {
+  for (int o = 1; o <= 8; ++o) {
+    SCOPED_TRACE(o);
+    const auto turned = Decode(Bytes("orient_" + std::to_string(o) + ".jpg"));
+    const auto upright = Decode(Bytes("orient_" + std::to_string(o) + "_upright.png"));
+    ASSERT_TRUE(turned && upright);
+    ASSERT_EQ(turned->width, upright->width);
+    ASSERT_EQ(turned->height, upright->height);
+    EXPECT_EQ(turned->width, o >= 5 ? 24 : 32);
+    for (int y = 2; y < turned->height; y += 4)
+      for (int x = 2; x < turned->width; x += 4)
+        EXPECT_TRUE(Near(At(*turned, x, y), At(*upright, x, y), 8)) << x << "," << y;
+  }
+}
+
+TEST(PictureLoader, AnswersNoPictureForAnythingBroken) {
+  for (const char* file : {"quad.png", "quad.gif", "quad.bmp", "quad_rle8.bmp", "quad.ico", "quad.pcx", "quad_8bit.pcx",
+                           "quad.jpg", "quad_core.bmp", "quad_32.bmp"}) {
+    const std::string whole = Bytes(file);
+    // A PNG cut after its image data still holds every pixel, so only the
+    // other formats are cut that close to their end.
+    const bool png = std::string(file).ends_with(".png");
+    for (size_t keep : {whole.size() / 2, png ? whole.size() / 3 : whole.size() * 9 / 10, size_t{20}, size_t{3}})
+      EXPECT_EQ(Decode(whole.substr(0, keep)), std::nullopt) << file << " cut to " << keep;
+  }
+  for (const std::string& garbage : {std::string(), std::string("GIF89a"), std::string("BM"), std::string(500, '\xFF'),
+                                     std::string("not a picture at all")})
+    EXPECT_EQ(Decode(garbage), std::nullopt);
+}
+
+TEST(PictureLoader, RefusesAbsurdSizesButTakesTallPictures) {
+  // A BMP header claiming 65535 x 65535 with no pixels behind it.
+  std::string huge = PixelCanvas(1, 1, {0, 0, 0}).ToBmp();
+  huge[18] = huge[19] = huge[22] = huge[23] = '\xFF';
+  EXPECT_EQ(Decode(huge), std::nullopt);
+
+  const auto tall = Decode(PixelCanvas(1, 40000, {10, 20, 30}).ToBmp());
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->height, 40000);
+  EXPECT_TRUE(Near(At(*tall, 0, 39999), {30, 20, 10}, 0));
+}
+
+}  // namespace
+}  // namespace xj
