@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "app/main_window_layout.h"
+#include "app/settings_keys.h"
 #include "app/startup.h"
 #include "base/file_io.h"
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
-#include "app/canvas_win32.h"
+#include "roster/photo_store.h"
+#include "roster/student_labels.h"
 
 namespace xj {
 namespace {
@@ -32,25 +34,16 @@ ControlClass ClassOf(ControlKind kind) {
     case ControlKind::kListView:
       return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
               WS_EX_CLIENTEDGE};
-    case ControlKind::kCanvas:
-      return {kCanvasClassName, 0, 0};
-    case ControlKind::kSlider:
-      return {TRACKBAR_CLASSW, TBS_HORZ | WS_TABSTOP, 0};
-    case ControlKind::kLabel:
-      return {L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0};
-    case ControlKind::kButton:
-      return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
-    case ControlKind::kGroupBox:
-      return {L"BUTTON", BS_GROUPBOX, 0};
-    case ControlKind::kRadio:
-      return {L"BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP, 0};
-    case ControlKind::kCheckBox:
-      return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+    case ControlKind::kCanvas: return {kCanvasClassName, 0, 0};
+    case ControlKind::kSlider: return {TRACKBAR_CLASSW, TBS_HORZ | WS_TABSTOP, 0};
+    case ControlKind::kLabel: return {L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0};
+    case ControlKind::kButton: return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+    case ControlKind::kGroupBox: return {L"BUTTON", BS_GROUPBOX, 0};
+    case ControlKind::kRadio: return {L"BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP, 0};
+    case ControlKind::kCheckBox: return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
     case ControlKind::kEdit:
-    case ControlKind::kNumberEdit:
-      return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
-    case ControlKind::kLink:
-      return {WC_LINK, WS_TABSTOP, 0};
+    case ControlKind::kNumberEdit: return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::kLink: return {WC_LINK, WS_TABSTOP, 0};
   }
   return {L"STATIC", 0, 0};
 }
@@ -78,7 +71,7 @@ void SetUpSlider(HWND slider, const SliderSpec& s) {
 }  // namespace
 
 bool MainWindow::Create(HINSTANCE instance, int showCommand) {
-  RegisterCanvasClass(instance);
+  PreviewPane::RegisterCanvasClass(instance);
   WNDCLASSEXW wc{sizeof wc};
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance;
@@ -116,12 +109,16 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_HSCROLL: OnHorizontalScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam)); return 0;
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case GuiThread::kRunMessage: return GuiThread::RunPosted(lParam);
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 void MainWindow::OnCreate() {
+  gui_.Attach(hwnd_);
   CreateControls();
   RunStartup();
 }
@@ -148,9 +145,9 @@ void MainWindow::CreateControls() {
     if (spec.kind == ControlKind::kSlider) style |= SliderOf(spec.id).ticks ? TBS_AUTOTICKS | TBS_BOTTOM : TBS_NOTICKS;
     const int x = spec.x + (spec.flags & kInGroup ? kGroupX : 0);
     const int y = spec.y + (spec.flags & kInGroup ? kGroupY : 0);
-    HWND control = CreateWindowExW(cls.exStyle, cls.name, Widen(spec.caption).c_str(), style, x, y, spec.width,
-                                   spec.height, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance,
-                                   nullptr);
+    HWND control =
+        CreateWindowExW(cls.exStyle, cls.name, Widen(spec.caption).c_str(), style, x, y, spec.width, spec.height, hwnd_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     if (spec.flags & kChecked) SetChecked(control, true);
     if (spec.kind == ControlKind::kNumberEdit) SetWindowSubclass(control, NumberEditProc, 0, 0);
@@ -169,6 +166,9 @@ void MainWindow::CreateControls() {
     SendMessageW(arrows, UDM_SETRANGE32, s.min, s.max);
   }
 
+  preview_.Attach(Control(画板1), Control(滑块条1));
+  roster_.Attach(Control(信息列表框));
+
   HWND list = Control(信息列表框);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   int index = 0;
@@ -182,7 +182,7 @@ void MainWindow::CreateControls() {
   }
 }
 
-// Start-up steps 1 to 9; nothing here reports a failure.
+// The start-up sequence; nothing here reports a failure.
 void MainWindow::RunStartup() {
   SetText(hwnd_, kMainWindowCaption);
   state_.runDirectory = ProgramFolder();
@@ -194,6 +194,12 @@ void MainWindow::RunStartup() {
   EnsurePhotoFolder(state_.runDirectory);
   DragAcceptFiles(hwnd_, TRUE);
   state_.previewCanvas = Control(画板1);
+  presets_.emplace(hwnd_, *settings_, preview_);
+  saver_.emplace(hwnd_, state_, preview_, roster_, gui_);
+  intake_.emplace(hwnd_, state_, preview_, roster_, *saver_);
+  classCheck_.emplace(hwnd_, state_, roster_);
+  presets_->RestoreCategory();
+  presets_->RestoreCompression();
 }
 
 void MainWindow::OnClose() {
@@ -205,26 +211,63 @@ void MainWindow::OnDestroy() {
     RemoveFile(JoinPath(state_.runDirectory, "tmp.jpg"));
     RemoveFile(JoinPath(state_.runDirectory, "摄像头临时.jpg"));
   }
+  preview_.ReleasePicture();
   PostQuitMessage(0);
 }
 
 void MainWindow::OnDropFiles(HDROP drop) {
-  // Photo intake comes with its own handler; until then a drop is let go.
-  DragFinish(drop);
+  if (intake_) {
+    intake_->Dropped(drop);
+  } else {
+    DragFinish(drop);
+  }
+}
+
+void MainWindow::OnCommand(int id, int code) {
+  if (!presets_ || presets_->OnCommand(id, code) || code != BN_CLICKED) return;
+  switch (id) {
+    case 选择照片: intake_->ChooseFile(); break;
+    case 保存照片: saver_->SaveCurrentPhoto(); break;
+    case 一键检测: classCheck_->CheckAll(); break;
+    case 清空照片: classCheck_->ClearPhotos(); break;
+  }
+}
+
+void MainWindow::OnHorizontalScroll(HWND slider, int code) {
+  if (slider == Control(滑块条1)) preview_.OnZoomScroll(code);
+  if (slider == Control(压缩比滑块条) && presets_) presets_->OnCompressionScroll(code);
 }
 
 LRESULT MainWindow::OnNotify(const NMHDR& header) {
-  if (header.code == UDN_DELTAPOS) {
-    for (const SpinSpec& s : MainWindowSpins()) {
-      if (header.idFrom != static_cast<UINT_PTR>(s.arrows)) continue;
-      const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
-      HWND edit = Control(s.edit);
-      const int value = std::clamp(TextToInt(GetText(edit)) + change.iDelta, s.min, s.max);
-      SetText(edit, IntToText(value));
-      return TRUE;  // the box's text is the number; the arrows keep no count
-    }
+  if (header.code == UDN_DELTAPOS) return OnSpinArrows(header);
+  if (header.idFrom == 信息列表框 && RosterList::FocusMoved(header)) OnCurrentRowChanged();
+  return 0;
+}
+
+LRESULT MainWindow::OnSpinArrows(const NMHDR& header) {
+  for (const SpinSpec& s : MainWindowSpins()) {
+    if (header.idFrom != static_cast<UINT_PTR>(s.arrows)) continue;
+    const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
+    HWND edit = Control(s.edit);
+    const int value = std::clamp(TextToInt(GetText(edit)) + change.iDelta, s.min, s.max);
+    SetText(edit, IntToText(value));
+    return TRUE;  // the box's text is the number; the arrows keep no count
   }
   return 0;
+}
+
+void MainWindow::OnCurrentRowChanged() {
+  const int row = roster_.SelectedRow();
+  SetText(Control(标签4), StudentLabel(roster_.Cell(row, k姓名), roster_.Cell(row, k性别)));
+  SetText(Control(标签5), IdLabel(roster_.Cell(row, k身份证号码)));
+  const std::string path = PhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
+                                     roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码));
+  if (FileExists(path)) {
+    preview_.ShowFile(path, false, true);
+  } else if (presets_) {
+    presets_->ReapplyCheckedCategory();
+  }
+  if (settings_) settings_->WriteValue(keys::k位置设置, keys::k当前位置, IntToText(row));
 }
 
 }  // namespace xj

@@ -2,14 +2,22 @@
 // destruction. Handlers read controls, call the core, write controls.
 #pragma once
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <optional>
 
 #include "app/app_state.h"
 #include "app/control_ids.h"
+#include "app/photo_presets_win32.h"
 #include "app/settings_file.h"
+#include "base/gui_thread_win32.h"
 #include "base/handle_win32.h"
+#include "photo/photo_intake_win32.h"
+#include "photo/photo_saver_win32.h"
+#include "photo/preview_pane_win32.h"
+#include "roster/class_check_win32.h"
+#include "roster/roster_list_win32.h"
 
 namespace xj {
 
@@ -30,7 +38,11 @@ class MainWindow {
   void OnClose();
   void OnDestroy();
   void OnDropFiles(HDROP drop);
+  void OnCommand(int id, int code);
+  void OnHorizontalScroll(HWND slider, int code);
   LRESULT OnNotify(const NMHDR& header);
+  LRESULT OnSpinArrows(const NMHDR& header);
+  void OnCurrentRowChanged();
 
   void CreateControls();
   void RunStartup();
@@ -40,6 +52,13 @@ class MainWindow {
   HWND hwnd_ = nullptr;
   GdiObject font_;
   std::optional<SettingsFile> settings_;
+  GuiThread gui_;
+  PreviewPane preview_;
+  RosterList roster_;
+  std::optional<PhotoPresets> presets_;
+  std::optional<PhotoSaver> saver_;
+  std::optional<PhotoIntake> intake_;
+  std::optional<ClassCheck> classCheck_;
 };
 
 }  // namespace xj

@@ -40,4 +40,15 @@ std::vector<std::string> DirectoryLevels(std::string_view path) {
   return levels;
 }
 
+// Shared by both platforms' RemoveTree.
+std::optional<std::string> RemovableTree(std::string_view path) {
+  while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
+  const bool bareDrive =
+      path.size() >= 2 && path.size() <= 3 && path[1] == ':' && (path.size() == 2 || IsPathSeparator(path[2]));
+  if (path.empty() || bareDrive) return std::nullopt;
+  std::string tree(path);
+  while (tree.size() > 1 && IsPathSeparator(tree.back())) tree.pop_back();
+  return tree;
+}
+
 }  // namespace xj

@@ -1,6 +1,7 @@
 // Files and folders by UTF-8 path. The Windows build goes through the W
 // functions, so any name the file system accepts works.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ bool IsPathSeparator(char c);
 // exists: drive roots, UNC share roots and "/" are left out.
 std::vector<std::string> DirectoryLevels(std::string_view path);
 
+// The folder RemoveTree works on, or nullopt when it must refuse.
+std::optional<std::string> RemovableTree(std::string_view path);
+
 // True when a file (not a folder) exists at the path.
 bool FileExists(const std::string& path);
 
@@ -39,7 +43,26 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // read-only target is not replaced.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// Creates or truncates the file and writes all of it to the disk.
+bool WriteNewFile(const std::string& path, std::string_view bytes);
+
+// Moves a file over another one in the same folder, replacing it.
+bool MoveReplacing(const std::string& from, const std::string& to);
+
+// A name for a temporary file beside `path`, unique to this process.
+std::string TemporaryNameBeside(const std::string& path);
+
 // Deletes a file; a missing file is no error.
 bool RemoveFile(const std::string& path);
+
+// Deletes a folder with everything in it, read-only and hidden entries
+// too where the system allows; what cannot be deleted is passed over.
+// Leading spaces are skipped; an empty path or a bare drive ("C:",
+// "C:\") is refused. Answers whether the folder itself was removed.
+bool RemoveTree(const std::string& path);
+
+// The size the file system reports for a file: its compressed size on a
+// compressing volume, otherwise its length; nullopt when it cannot tell.
+std::optional<uint64_t> FileSizeOnDisk(const std::string& path);
 
 }  // namespace xj

@@ -1,4 +1,5 @@
 // File handling for the native build (tests and tools).
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,10 +40,8 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0 && errno == EACCES) return false;
-  const std::string temp = path + ".~" + std::to_string(getpid()) + ".tmp";
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return false;
   size_t written = 0;
   while (written < bytes.size()) {
@@ -52,7 +51,17 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   }
   const bool complete = written == bytes.size() && fsync(fd) == 0;
   close(fd);
-  if (!complete || rename(temp.c_str(), path.c_str()) != 0) {
+  return complete;
+}
+
+bool MoveReplacing(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
+
+std::string TemporaryNameBeside(const std::string& path) { return path + ".~" + std::to_string(getpid()) + ".tmp"; }
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0 && errno == EACCES) return false;
+  const std::string temp = TemporaryNameBeside(path);
+  if (!WriteNewFile(temp, bytes) || !MoveReplacing(temp, path)) {
     unlink(temp.c_str());
     return false;
   }
@@ -60,5 +69,32 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool RemoveTree(const std::string& path) {
+  const auto tree = RemovableTree(path);
+  if (!tree) return false;
+  if (DIR* dir = opendir(tree->c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string child = JoinPath(*tree, name);
+      struct stat st {};
+      // A link to a folder elsewhere is removed, never followed.
+      if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        RemoveTree(child);
+      } else {
+        unlink(child.c_str());
+      }
+    }
+    closedir(dir);
+  }
+  return rmdir(tree->c_str()) == 0;
+}
+
+std::optional<uint64_t> FileSizeOnDisk(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
 
 }  // namespace xj

@@ -36,27 +36,35 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
   std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
   DWORD read = 0;
-  if (!bytes.empty() && (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-                         read != bytes.size()))
+  if (!bytes.empty() &&
+      (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
     return std::nullopt;
   return bytes;
 }
 
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  FileHandle file(
+      CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  DWORD written = 0;
+  return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size() && FlushFileBuffers(file.get());
+}
+
+bool MoveReplacing(const std::string& from, const std::string& to) {
+  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
+std::string TemporaryNameBeside(const std::string& path) {
+  return path + ".~" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetCurrentThreadId()) + ".tmp";
+}
+
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  const std::wstring target = Widen(path);
-  const DWORD a = GetFileAttributesW(target.c_str());
+  const DWORD a = GetFileAttributesW(Widen(path).c_str());
   if (a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
-  const std::wstring temp = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-  bool complete = false;
-  {
-    FileHandle file(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    DWORD written = 0;
-    complete = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-               written == bytes.size() && FlushFileBuffers(file.get());
-  }
-  if (!complete || !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(temp.c_str());
+  const std::string temp = TemporaryNameBeside(path);
+  if (!WriteNewFile(temp, bytes) || !MoveReplacing(temp, path)) {
+    DeleteFileW(Widen(temp).c_str());
     return false;
   }
   return true;
@@ -64,6 +72,42 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
 
 bool RemoveFile(const std::string& path) {
   return DeleteFileW(Widen(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+bool RemoveTree(const std::string& path) {
+  const auto tree = RemovableTree(path);
+  if (!tree) return false;
+  const std::wstring folder = Widen(*tree);
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = folder + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A link to a folder elsewhere: remove the link, never what it points to.
+        RemoveDirectoryW(child.c_str());
+        DeleteFileW(child.c_str());
+      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(Narrow(child));
+      } else {
+        // A read-only or system file would refuse deletion otherwise.
+        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(child.c_str());
+      }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+  return RemoveDirectoryW(folder.c_str());
+}
+
+std::optional<uint64_t> FileSizeOnDisk(const std::string& path) {
+  DWORD high = 0;
+  const DWORD low = GetCompressedFileSizeW(Widen(path).c_str(), &high);
+  if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return std::nullopt;
+  return (static_cast<uint64_t>(high) << 32) | low;
 }
 
 }  // namespace xj

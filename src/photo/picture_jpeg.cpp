@@ -1,8 +1,9 @@
 // JPEG through libjpeg-turbo, turned upright by its EXIF orientation.
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstdio>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
 #include <cstring>
 
 #include "photo/picture_decoders.h"

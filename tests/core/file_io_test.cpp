@@ -77,3 +77,30 @@ TEST(ReplaceFileContents, ReplacesAndRemoves) {
 
 }  // namespace
 }  // namespace xj
+
+namespace xj {
+namespace {
+
+TEST(RemoveTree, EmptiesAndRemovesAFolderWithSubfolders) {
+  test::TempDir dir;
+  const std::string images = dir / "images";
+  ASSERT_TRUE(EnsureDirectory(JoinPath(JoinPath(images, "a"), "深")));
+  ASSERT_TRUE(ReplaceFileContents(JoinPath(images, "1.jpg"), "x"));
+  ASSERT_TRUE(ReplaceFileContents(JoinPath(JoinPath(images, "a"), "b.jpg"), "y"));
+  EXPECT_TRUE(RemoveTree(images + kPathSeparator));
+  EXPECT_FALSE(IsDirectory(images));
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{});
+}
+
+TEST(RemoveTree, RefusesEmptyPathsAndBareDrives) {
+  for (const char* path : {"", "   ", "C:"}) EXPECT_EQ(RemovableTree(path), std::nullopt) << path;
+#ifdef _WIN32
+  for (const char* path : {"C:\\", "  c:/"}) EXPECT_EQ(RemovableTree(path), std::nullopt) << path;
+  EXPECT_EQ(RemovableTree("  D:\\照片\\images\\"), "D:\\照片\\images");
+#else
+  EXPECT_EQ(RemovableTree("  /tmp/照片/images/"), "/tmp/照片/images");
+#endif
+}
+
+}  // namespace
+}  // namespace xj

@@ -1,9 +1,12 @@
 #include "harness.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
+#include <cstring>
 #include <thread>
 
+#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "base/wide_win32.h"
 
@@ -69,9 +72,7 @@ bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {
 
 // --- RunDirectory -----------------------------------------------------------
 
-RunDirectory::RunDirectory() {
-  CopyFileW(Widen(ProgramUnderTest()).c_str(), Widen(ProgramPath()).c_str(), FALSE);
-}
+RunDirectory::RunDirectory() { CopyFileW(Widen(ProgramUnderTest()).c_str(), Widen(ProgramPath()).c_str(), FALSE); }
 
 std::string RunDirectory::operator/(std::string_view name) const { return JoinPath(Path(), name); }
 std::string RunDirectory::ProgramPath() const { return JoinPath(Path(), "xjzp.exe"); }
@@ -79,7 +80,9 @@ std::string RunDirectory::ProgramPath() const { return JoinPath(Path(), "xjzp.ex
 void RunDirectory::Write(std::string_view name, std::string_view bytes) const {
   ReplaceFileContents(JoinPath(Path(), name), bytes);
 }
-std::optional<std::string> RunDirectory::Read(std::string_view name) const { return ReadFileBytes(JoinPath(Path(), name)); }
+std::optional<std::string> RunDirectory::Read(std::string_view name) const {
+  return ReadFileBytes(JoinPath(Path(), name));
+}
 bool RunDirectory::Exists(std::string_view name) const {
   return GetFileAttributesW(Widen(JoinPath(Path(), name)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -87,7 +90,8 @@ bool RunDirectory::Exists(std::string_view name) const {
 // --- MessageBoxSeen ---------------------------------------------------------
 
 void MessageBoxSeen::Press(int buttonId) const {
-  PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, buttonId)));
+  PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(hwnd, buttonId)));
   WaitUntil([&] { return !IsWindow(hwnd); });
 }
 
@@ -159,6 +163,173 @@ SIZE App::WindowSize() const {
   RECT r{};
   GetWindowRect(window_, &r);
   return {r.right - r.left, r.bottom - r.top};
+}
+
+class App::RemoteBuffer {
+ public:
+  RemoteBuffer(HANDLE process, size_t size)
+      : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+  ~RemoteBuffer() { VirtualFreeEx(process_, address_, 0, MEM_RELEASE); }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+  template <typename T>
+  T* At(size_t offset) const {
+    return reinterpret_cast<T*>(static_cast<char*>(address_) + offset);
+  }
+  void Write(size_t offset, const void* data, size_t size) const {
+    WriteProcessMemory(process_, At<char>(offset), data, size, nullptr);
+  }
+  void Read(size_t offset, void* data, size_t size) const {
+    ReadProcessMemory(process_, At<char>(offset), data, size, nullptr);
+  }
+
+ private:
+  HANDLE process_;
+  void* address_;
+};
+
+void App::AddRosterRow(const std::vector<std::string>& cells) const {
+  HWND list = Control(信息列表框);
+  RemoteBuffer remote(process_.hProcess, 4096);
+  const int row = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  for (size_t column = 0; column < cells.size(); ++column) {
+    const std::wstring text = Widen(cells[column]);
+    remote.Write(sizeof(LVITEMW), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.iSubItem = static_cast<int>(column);
+    item.pszText = remote.At<wchar_t>(sizeof(LVITEMW));
+    remote.Write(0, &item, sizeof item);
+    SendMessageW(list, column == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, row,
+                 reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  }
+}
+
+std::string App::RosterCell(int row, int column) const {
+  RemoteBuffer remote(process_.hProcess, 4096);
+  LVITEMW item{};
+  item.iSubItem = column;
+  item.pszText = remote.At<wchar_t>(sizeof(LVITEMW));
+  item.cchTextMax = 1000;
+  remote.Write(0, &item, sizeof item);
+  const auto n = SendMessageW(Control(信息列表框), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  std::wstring text(static_cast<size_t>(std::max<LRESULT>(n, 0)), L'\0');
+  remote.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
+  return Narrow(text);
+}
+
+int App::SelectedRosterRow() const {
+  return static_cast<int>(SendMessageW(Control(信息列表框), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+void App::ClickRosterRow(int row) const {
+  HWND list = Control(信息列表框);
+  RemoteBuffer remote(process_.hProcess, sizeof(RECT));
+  RECT rect{LVIR_LABEL, 0, 0, 0};
+  remote.Write(0, &rect, sizeof rect);
+  SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  remote.Read(0, &rect, sizeof rect);
+  const LPARAM at = MAKELPARAM(rect.left + 5, (rect.top + rect.bottom) / 2);
+  PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(list, WM_LBUTTONUP, 0, at);
+  Settle();
+}
+
+int App::SliderPosition(int id) const { return static_cast<int>(SendMessageW(Control(id), TBM_GETPOS, 0, 0)); }
+
+void App::DragSlider(int id, int position) const {
+  SendMessageW(Control(id), TBM_SETPOS, TRUE, position);
+  PostMessageW(window_, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), reinterpret_cast<LPARAM>(Control(id)));
+  PostMessageW(window_, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(Control(id)));
+  Settle();
+}
+
+void App::Drag(int id, POINT from, POINT to) const {
+  HWND control = Control(id);
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  PostMessageW(control, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+  Settle();
+}
+
+std::vector<uint8_t> App::CapturePixels(int id, SIZE* size) const {
+  Settle();
+  HWND control = Control(id);
+  RECT r{};
+  GetClientRect(control, &r);
+  POINT origin{0, 0};
+  ClientToScreen(control, &origin);
+  const int width = r.right, height = r.bottom;
+  if (size) *size = {width, height};
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+  if (width <= 0 || height <= 0) return pixels;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  const auto* src = static_cast<const uint8_t*>(bits);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) std::memcpy(&pixels[i * 3], &src[i * 4], 3);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+void App::DropFiles(const std::vector<std::string>& paths) const {
+  // A DROPFILES block in the program's memory serves as the drop handle:
+  // the shell's functions read a fixed block through its address.
+  std::wstring names;
+  for (const std::string& path : paths) names += Widen(path) + L'\0';
+  names += L'\0';
+  DROPFILES header{};
+  header.pFiles = sizeof header;
+  header.fWide = TRUE;
+  const size_t size = sizeof header + names.size() * sizeof(wchar_t);
+  void* remote = VirtualAllocEx(process_.hProcess, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  WriteProcessMemory(process_.hProcess, remote, &header, sizeof header, nullptr);
+  WriteProcessMemory(process_.hProcess, static_cast<char*>(remote) + sizeof header, names.data(),
+                     names.size() * sizeof(wchar_t), nullptr);
+  PostMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+bool App::AnswerFileDialog(const std::string& path) const {
+  HWND dialog = nullptr;
+  WaitUntil([&] {
+    const auto found = TopLevelWindows(process_.dwProcessId, kMessageBoxClass);
+    dialog = found.empty() ? nullptr : found.front();
+    return dialog != nullptr && GetDlgItem(dialog, IDOK) != nullptr;
+  });
+  if (!dialog) return false;
+  if (path.empty()) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  } else {
+    // The file name box (a combo box in the explorer-style dialog, an edit
+    // box in the old one).
+    HWND name = GetDlgItem(dialog, 1148);
+    if (!name) name = GetDlgItem(dialog, 1152);
+    const std::wstring text = Widen(path);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+  }
+  return WaitUntil([&] { return !IsWindow(dialog); });
+}
+
+void App::Settle() const {
+  // A message sent after posted ones is handled before them, so go round
+  // a few times, then let painting reach the screen.
+  for (int i = 0; i < 3; ++i) {
+    DWORD_PTR ignored;
+    SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    Sleep(20);
+  }
 }
 
 std::vector<std::pair<std::string, int>> App::ListColumns(int id) const {

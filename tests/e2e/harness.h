@@ -80,6 +80,36 @@ class App {
   // The list view's column headers and widths.
   std::vector<std::pair<std::string, int>> ListColumns(int id) const;
 
+  // The roster list, through the list view's own messages.
+  void AddRosterRow(const std::vector<std::string>& cells) const;
+  std::string RosterCell(int row, int column) const;
+  int SelectedRosterRow() const;
+  // Clicks a row with the mouse.
+  void ClickRosterRow(int row) const;
+
+  int SliderPosition(int id) const;
+  // Moves a slider's thumb as a drag does: the position changes and the
+  // window hears of it.
+  void DragSlider(int id, int position) const;
+
+  // Drags with the left button inside a control, from one point to another
+  // in its client coordinates, in one move.
+  void Drag(int id, POINT from, POINT to) const;
+
+  // The pixels of a control as the screen shows them, B, G, R per pixel,
+  // rows top to bottom.
+  std::vector<uint8_t> CapturePixels(int id, SIZE* size = nullptr) const;
+
+  // Drops files on the main window, as the desktop shell does.
+  void DropFiles(const std::vector<std::string>& paths) const;
+
+  // The program's open-file dialog: waits for it, then opens `path`, or
+  // cancels when `path` is empty. False when no dialog appeared.
+  bool AnswerFileDialog(const std::string& path) const;
+
+  // Waits until the program has handled everything sent to it so far.
+  void Settle() const;
+
   // The next message box of the program, if one appears in time.
   std::optional<MessageBoxSeen> WaitMessageBox(Duration timeout = 10s) const;
 
@@ -92,6 +122,9 @@ class App {
   bool Screenshot(const std::string& bmpPath) const;
 
  private:
+  // A block of memory inside the program, for messages that carry pointers.
+  class RemoteBuffer;
+
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
 };

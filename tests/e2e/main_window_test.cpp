@@ -2,12 +2,13 @@
 // its caption and first state, Chinese text that renders, the size boxes'
 // input rules.
 #include <windows.h>
-
+// After windows.h, which it needs.
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "app/main_window_layout.h"
 #include "base/file_io.h"
+#include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 
@@ -21,9 +22,15 @@ std::string Artifact(std::string_view name) {
   return JoinPath("Z:" + dir, name);
 }
 
+// The window as designed: a stored category the program does not know
+// makes start-up apply none, so nothing moves the controls.
+struct DesignedRunDirectory : RunDirectory {
+  DesignedRunDirectory() { Write("设置.kym", *Utf8ToGbk("[位置设置]\r\n类别码=3\r\n压缩比=0\r\n")); }
+};
+
 class MainWindowTest : public testing::Test {
  protected:
-  RunDirectory dir_;
+  DesignedRunDirectory dir_;
   App app_{dir_};
   void SetUp() override { ASSERT_TRUE(app_.Window()); }
 };
@@ -54,8 +61,9 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
 }
 
 TEST_F(MainWindowTest, RosterListHasItsFiveColumnsAndStyle) {
-  EXPECT_EQ(app_.ListColumns(信息列表框), (std::vector<std::pair<std::string, int>>{
-                                              {"序号", 40}, {"姓名", 60}, {"性别", 40}, {"身份证号码", 130}, {"生成照片情况", 90}}));
+  EXPECT_EQ(app_.ListColumns(信息列表框),
+            (std::vector<std::pair<std::string, int>>{
+                {"序号", 40}, {"姓名", 60}, {"性别", 40}, {"身份证号码", 130}, {"生成照片情况", 90}}));
   const LONG_PTR style = app_.Style(信息列表框);
   EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
   EXPECT_TRUE(style & LVS_SINGLESEL);
@@ -83,7 +91,7 @@ TEST_F(MainWindowTest, SlidersHaveTheirRangesStepsAndTicks) {
     EXPECT_EQ((style & TBS_NOTICKS) == 0, c.ticks);
     if (c.ticks) {
       EXPECT_EQ(SendMessageW(slider, TBM_GETNUMTICS, 0, 0), c.max - c.min + 1);  // one at every unit
-      EXPECT_FALSE(style & TBS_TOP);                                           // below the track
+      EXPECT_FALSE(style & TBS_TOP);                                             // below the track
     }
   }
 }
@@ -98,9 +106,9 @@ TEST_F(MainWindowTest, SizeBoxesTakeDigitsAndMinusAndStepWithinTheirBounds) {
     UINT key;
     const char* after;
   } cases[] = {
-      {照片宽度编辑框, "", VK_UP, "60"},     {照片宽度编辑框, "154", VK_UP, "155"},
-      {照片宽度编辑框, "200", VK_UP, "200"}, {照片宽度编辑框, "60", VK_DOWN, "60"},
-      {照片高度编辑框, "", VK_UP, "80"},     {照片高度编辑框, "189", VK_DOWN, "188"},
+      {照片宽度编辑框, "", VK_UP, "60"},       {照片宽度编辑框, "154", VK_UP, "155"},
+      {照片宽度编辑框, "200", VK_UP, "200"},   {照片宽度编辑框, "60", VK_DOWN, "60"},
+      {照片高度编辑框, "", VK_UP, "80"},       {照片高度编辑框, "189", VK_DOWN, "188"},
       {照片高度编辑框, "500", VK_DOWN, "200"},
   };
   for (const auto& c : cases) {

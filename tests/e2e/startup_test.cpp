@@ -2,8 +2,8 @@
 // program in a fresh run directory.
 #include <gtest/gtest.h>
 
-#include "base/gbk.h"
 #include "app/control_ids.h"
+#include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 
@@ -30,7 +30,7 @@ TEST(Startup, FirstStartCreatesSettingsAndPhotoFolderSecondCounts) {
     ASSERT_TRUE(app.Window());
     EXPECT_EQ(app.WindowText(), "禾页学籍照片采集处理软件");
     EXPECT_EQ(dir.Read("设置.kym"), Gbk("[位置设置]\r\n当前位置=0\r\n类别码=0\r\n压缩比=0\r\n"
-                                        "[自定尺寸]\r\n宽=0\r\n高=0\r\n"
+                                        "[自定尺寸]\r\n宽=154\r\n高=189\r\n"
                                         "[次数设置]\r\n使用次数=1\r\n"));
     EXPECT_TRUE(dir.Exists("images\\"));
     CloseWithOk(app);
@@ -47,8 +47,8 @@ TEST(Startup, CountsOnWhateverTheSettingsFileHolds) {
   } cases[] = {
       {"[次数设置]\r\n使用次数=abc\r\n", "[次数设置]\r\n使用次数=1\r\n"},
       {"[次数设置]\r\n使用次数=5\r\n", "[次数设置]\r\n使用次数=6\r\n"},
-      {"[位置设置]\r\n类别码 = 2 \r\n[次数设置]\r\n使用次数=  41  \r\n",
-       "[位置设置]\r\n类别码 = 2 \r\n[次数设置]\r\n使用次数=42\r\n"},
+      {"[位置设置]\r\n当前位置 = 2 \r\n[次数设置]\r\n使用次数=  41  \r\n",
+       "[位置设置]\r\n当前位置 = 2 \r\n[次数设置]\r\n使用次数=42\r\n"},
   };
   for (const auto& c : cases) {
     RunDirectory dir;

@@ -1,0 +1,146 @@
+#include "app/photo_presets_win32.h"
+
+#include <commctrl.h>
+
+#include "app/control_ids.h"
+#include "app/samples_win32.h"
+#include "app/settings_keys.h"
+#include "base/text.h"
+#include "base/ui_win32.h"
+
+namespace xj {
+namespace {
+
+constexpr int kCategoryRadios[] = {中小学单选框, 中职中专单选框, 自定尺寸单选框};
+
+int RadioOf(SchoolCategory category) { return kCategoryRadios[static_cast<int>(category)]; }
+
+}  // namespace
+
+bool PhotoPresets::OnCommand(int id, int code) {
+  switch (id) {
+    case 中小学单选框:
+      if (code == BN_CLICKED) ApplyCategory(SchoolCategory::k中小学);
+      return true;
+    case 中职中专单选框:
+      if (code == BN_CLICKED) ApplyCategory(SchoolCategory::k中职);
+      return true;
+    case 自定尺寸单选框:
+      if (code == BN_CLICKED) ApplyCategory(SchoolCategory::k自定尺寸);
+      return true;
+    case 照片宽度编辑框:
+      if (code == EN_CHANGE) WidthChanged();
+      return true;
+    case 照片高度编辑框:
+      if (code == EN_CHANGE) HeightChanged();
+      return true;
+    case 本地照片单选框:
+      if (code == BN_CLICKED) LocalPhotoClicked();
+      return true;
+    case 只改名文件选择框:
+      if (code == BN_CLICKED) EnableWindow(Control(保存照片), !IsChecked(Control(只改名文件选择框)));
+      return true;
+  }
+  return false;
+}
+
+void PhotoPresets::OnCompressionScroll(int code) {
+  if (code == TB_ENDTRACK) return;
+  const std::string position = IntToText(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
+  SetText(Control(压缩比标签), CompressionLabel(position));
+  settings_.WriteValue(keys::k位置设置, keys::k压缩比, position);
+}
+
+RECT PhotoPresets::CanvasRect() const {
+  RECT r{};
+  GetWindowRect(Control(画板1), &r);
+  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void PhotoPresets::SetCanvasSize(int width, int height) {
+  SetWindowPos(Control(画板1), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PhotoPresets::CheckCategoryRadio(SchoolCategory category) {
+  for (int radio : kCategoryRadios) SetChecked(Control(radio), radio == RadioOf(category));
+}
+
+void PhotoPresets::ShowSample(SamplePhoto sample) { preview_.ShowBytes(SamplePhotoBytes(sample), false, false); }
+
+void PhotoPresets::ApplyCategory(SchoolCategory category) {
+  CheckCategoryRadio(category);
+  if (category == SchoolCategory::k自定尺寸) {
+    SetCanvasSize(TextToInt(GetText(Control(照片宽度编辑框))), TextToInt(GetText(Control(照片高度编辑框))));
+    const RECT r = CanvasRect();
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    SetWindowPos(Control(画板1), nullptr, PreviewLeftFor(width), kPreviewTop, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    settings_.WriteValue(keys::k位置设置, keys::k类别码, "2");
+    settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(width));
+    settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(height));
+    ShowSample(SamplePhoto::kPortraitA);
+    return;
+  }
+  const CategorySize size = FixedCategorySize(category);
+  SetCanvasSize(size.width, size.height);
+  // Each text change runs the box's own handler, which places the canvas
+  // and stores the size.
+  SetText(Control(照片高度编辑框), IntToText(size.height));
+  SetText(Control(照片宽度编辑框), IntToText(size.width));
+  settings_.WriteValue(keys::k位置设置, keys::k类别码, IntToText(static_cast<int>(category)));
+  ShowSample(size.sample);
+}
+
+void PhotoPresets::ReapplyCheckedCategory() {
+  for (SchoolCategory c : {SchoolCategory::k中职, SchoolCategory::k中小学, SchoolCategory::k自定尺寸}) {
+    if (IsChecked(Control(RadioOf(c)))) {
+      ApplyCategory(c);
+      return;
+    }
+  }
+}
+
+void PhotoPresets::WidthChanged() {
+  const RECT r = CanvasRect();
+  const int width = TextToInt(GetText(Control(照片宽度编辑框)));
+  SetWindowPos(Control(画板1), nullptr, PreviewLeftFor(width), r.top, width, r.bottom - r.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT now = CanvasRect();
+  settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(now.right - now.left));
+}
+
+void PhotoPresets::HeightChanged() {
+  const RECT r = CanvasRect();
+  SetCanvasSize(r.right - r.left, TextToInt(GetText(Control(照片高度编辑框))));
+  const RECT now = CanvasRect();
+  settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(now.bottom - now.top));
+}
+
+void PhotoPresets::LocalPhotoClicked() {
+  if (!IsChecked(Control(本地照片单选框))) return;
+  SetChecked(Control(摄像头拍照单选框), false);
+  EnableWindow(Control(选择照片), TRUE);
+  ShowWindow(Control(画板1), SW_SHOW);
+  ReapplyCheckedCategory();
+}
+
+void PhotoPresets::RestoreCategory() {
+  const auto category = StoredCategory(settings_.ReadValue(keys::k位置设置, keys::k类别码));
+  if (!category) return;
+  CheckCategoryRadio(*category);
+  if (*category == SchoolCategory::k自定尺寸) {
+    SetText(Control(照片宽度编辑框), settings_.ReadValue(keys::k自定尺寸, keys::k宽));
+    SetText(Control(照片高度编辑框), settings_.ReadValue(keys::k自定尺寸, keys::k高));
+  }
+  ApplyCategory(*category);
+}
+
+void PhotoPresets::RestoreCompression() {
+  const std::string stored = settings_.ReadValue(keys::k位置设置, keys::k压缩比);
+  if (stored == "0") return;
+  SetText(Control(压缩比标签), CompressionLabel(stored));
+  SendMessageW(Control(压缩比滑块条), TBM_SETPOS, TRUE, TextToInt(stored));
+}
+
+}  // namespace xj

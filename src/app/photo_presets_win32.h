@@ -1,0 +1,44 @@
+// The settings group's photo controls: the three categories, the two size
+// boxes, the local-photo radio, only-rename mode and the compression
+// slider, and restoring category and compression at start-up.
+#pragma once
+#include <windows.h>
+
+#include "app/photo_spec.h"
+#include "app/settings_file.h"
+#include "photo/preview_pane_win32.h"
+
+namespace xj {
+
+class PhotoPresets {
+ public:
+  PhotoPresets(HWND window, const SettingsFile& settings, PreviewPane& preview)
+      : window_(window), settings_(settings), preview_(preview) {}
+
+  // WM_COMMAND of the controls this owns; false for any other control.
+  bool OnCommand(int id, int code);
+  void OnCompressionScroll(int code);
+
+  void ApplyCategory(SchoolCategory category);
+  // Applies whichever category radio is checked, testing 中职, 中小学 and
+  // 自定尺寸 in that order.
+  void ReapplyCheckedCategory();
+  void RestoreCategory();
+  void RestoreCompression();
+
+ private:
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+  RECT CanvasRect() const;
+  void SetCanvasSize(int width, int height);
+  void CheckCategoryRadio(SchoolCategory category);
+  void ShowSample(SamplePhoto sample);
+  void WidthChanged();
+  void HeightChanged();
+  void LocalPhotoClicked();
+
+  HWND window_;
+  const SettingsFile& settings_;
+  PreviewPane& preview_;
+};
+
+}  // namespace xj

@@ -1,0 +1,4 @@
+/* Resource numbers, shared by app.rc and the code. */
+#pragma once
+#define IDR_SAMPLE_PORTRAIT_A 201
+#define IDR_SAMPLE_PORTRAIT_B 202

@@ -1,0 +1,16 @@
+// The saved photo: the preview's pixels as a baseline JPEG.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "photo/pixel_canvas.h"
+
+namespace xj {
+
+// Encodes at `quality` (1 to 100) with the library's defaults, RGB input,
+// optimised Huffman tables, no smoothing and baseline-compatible
+// quantisation tables. nullopt when the quality is out of range or the
+// canvas is empty.
+std::optional<std::string> EncodeJpeg(const PixelCanvas& pixels, int quality);
+
+}  // namespace xj

@@ -1,0 +1,48 @@
+// Bringing a photo to the current student: the file dialog behind
+// 选择照片 and files dropped on the main window, with only-rename and fast
+// modes.
+#pragma once
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <string>
+
+#include "app/app_state.h"
+#include "photo/photo_saver_win32.h"
+#include "photo/preview_pane_win32.h"
+#include "roster/roster_list_win32.h"
+
+namespace xj {
+
+class PhotoIntake {
+ public:
+  PhotoIntake(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, PhotoSaver& saver)
+      : window_(window), state_(state), preview_(preview), roster_(roster), saver_(saver) {}
+
+  void ChooseFile();
+  void Dropped(HDROP drop);
+
+ private:
+  struct Student {
+    int row;
+    std::string id;
+    std::string name;
+  };
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+  Student Current() const;
+  // Only-rename mode: the file is copied unchanged under the student's name.
+  void CopyUnderStudentsName(const Student& student, const std::string& source);
+
+  HWND window_;
+  AppState& state_;
+  PreviewPane& preview_;
+  RosterList& roster_;
+  PhotoSaver& saver_;
+};
+
+// The text a drop delivers: the name alone for one file, every name
+// followed by CR LF for several.
+std::string DroppedText(HDROP drop);
+
+}  // namespace xj

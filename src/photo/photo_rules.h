@@ -1,0 +1,24 @@
+// Rules of bringing photos in and judging saved files, with no window
+// involved.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+namespace xj {
+
+// Bytes to whole kilobytes, halves rounded up.
+inline int64_t KilobytesFromBytes(uint64_t bytes) { return static_cast<int64_t>((bytes + 512) / 1024); }
+
+// The size window: both bounds excluded.
+inline bool InSizeWindow(int64_t kb, int64_t minimum, int64_t maximum) { return minimum < kb && kb < maximum; }
+
+// What the file system reports when it cannot tell a file's size
+// (INVALID_FILE_SIZE): far outside any ordinary window.
+inline constexpr uint64_t kUnknownFileSize = 0xFFFFFFFFu;
+
+// The type check of a dropped name: its extension (after the last "."; the
+// whole text without one), lower-cased: 1 for jpg and jpeg, 2 for bmp, 3
+// for png, 0 for anything else.
+int DroppedFileKind(std::string_view name);
+
+}  // namespace xj

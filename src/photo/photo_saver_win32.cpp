@@ -1,0 +1,72 @@
+#include "photo/photo_saver_win32.h"
+
+#include <commctrl.h>
+
+#include <thread>
+
+#include "app/control_ids.h"
+#include "base/file_io.h"
+#include "base/text.h"
+#include "base/ui_win32.h"
+#include "photo/jpeg_writer.h"
+#include "photo/photo_rules.h"
+#include "roster/photo_store.h"
+
+namespace xj {
+
+std::optional<PhotoSaver::Job> PhotoSaver::Begin() {
+  Job job;
+  job.row = roster_.SelectedRow();
+  const std::string id = roster_.Cell(job.row, k身份证号码);
+  if (id.empty()) {
+    ShowMessage(window_, "您没有选择学生！", "提示！");
+    return std::nullopt;
+  }
+  job.target =
+      PhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)), roster_.Cell(job.row, k姓名), id);
+  job.pixels = preview_.State().Pixels();
+  job.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
+  return job;
+}
+
+void PhotoSaver::Encode(Job& job) {
+  // The new photo replaces the old one only when it passes, so a failed
+  // save never costs the student a good photo.
+  job.temp = TemporaryNameBeside(job.target);
+  const auto jpeg = EncodeJpeg(job.pixels, job.quality);
+  job.written = jpeg && WriteNewFile(job.temp, *jpeg);
+  job.kb = KilobytesFromBytes(job.written ? FileSizeOnDisk(job.temp).value_or(kUnknownFileSize) : kUnknownFileSize);
+}
+
+void PhotoSaver::Finish(const Job& job) {
+  const int minimum = TextToInt(GetText(Control(图片最小编辑框)));
+  const int maximum = TextToInt(GetText(Control(图片最大编辑框)));
+  if (job.written && InSizeWindow(job.kb, minimum, maximum) && MoveReplacing(job.temp, job.target)) {
+    roster_.SetCell(job.row, k生成照片情况, "合格");
+    roster_.SelectRow(job.row + 1);
+  } else {
+    roster_.SetCell(job.row, k生成照片情况, "不合格");
+    ShowMessage(window_, "转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
+    RemoveFile(job.temp);
+  }
+  preview_.ClearPreview();
+  state_.qualifiedCount = 0;
+}
+
+void PhotoSaver::SaveCurrentPhoto() {
+  auto job = Begin();
+  if (!job) return;
+  Encode(*job);
+  Finish(*job);
+}
+
+void PhotoSaver::SaveInBackground() {
+  auto job = Begin();
+  if (!job) return;
+  std::thread([this, job = std::move(*job)]() mutable {
+    Encode(job);
+    gui_.Run([&] { Finish(job); });
+  }).detach();
+}
+
+}  // namespace xj

@@ -1,0 +1,53 @@
+// Saving the preview as the current student's photo, and judging the file.
+#pragma once
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "base/gui_thread_win32.h"
+#include "photo/preview_pane_win32.h"
+#include "roster/roster_list_win32.h"
+
+namespace xj {
+
+class PhotoSaver {
+ public:
+  PhotoSaver(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, const GuiThread& gui)
+      : window_(window), state_(state), preview_(preview), roster_(roster), gui_(gui) {}
+
+  // The click on 保存照片.
+  void SaveCurrentPhoto();
+
+  // Fast mode: the student and the picture just painted are taken now, on
+  // the GUI thread; encoding runs on a thread of its own, and the verdict
+  // comes back to the GUI thread. Returns at once.
+  void SaveInBackground();
+
+ private:
+  struct Job {
+    int row = -1;
+    std::string target;
+    std::string temp;
+    PixelCanvas pixels{0, 0, {}};
+    int quality = 0;
+    bool written = false;
+    int64_t kb = 0;
+  };
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+  // GUI thread: nullopt, after telling the user, when no student is selected.
+  std::optional<Job> Begin();
+  // Any thread: the new photo goes beside the old one.
+  static void Encode(Job& job);
+  // GUI thread: the verdict, the roster, the preview.
+  void Finish(const Job& job);
+
+  HWND window_;
+  AppState& state_;
+  PreviewPane& preview_;
+  RosterList& roster_;
+  const GuiThread& gui_;
+};
+
+}  // namespace xj

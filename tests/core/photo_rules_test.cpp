@@ -1,0 +1,66 @@
+#include "photo/photo_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "roster/safe_path.h"
+
+namespace xj {
+namespace {
+
+TEST(SizeWindow, RoundsHalvesUpAndExcludesBothBounds) {
+  const struct {
+    uint64_t bytes;
+    int64_t kb;
+    bool passesDefaultWindow;  // 10 < kb < 60
+  } cases[] = {
+      {10751, 10, false}, {10752, 11, true}, {60927, 59, true}, {60928, 60, false},
+      {0, 0, false},      {511, 0, false},   {512, 1, false},   {kUnknownFileSize, 4194304, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KilobytesFromBytes(c.bytes), c.kb) << c.bytes;
+    EXPECT_EQ(InSizeWindow(KilobytesFromBytes(c.bytes), 10, 60), c.passesDefaultWindow) << c.bytes;
+  }
+  EXPECT_TRUE(InSizeWindow(1, 0, 60));     // a minimum of "abc" counts as 0
+  EXPECT_FALSE(InSizeWindow(30, 60, 10));  // a minimum not below the maximum fails everything
+}
+
+TEST(DroppedFileKind, JudgesTheNameByItsLastExtension) {
+  const struct {
+    const char* name;
+    int kind;
+  } cases[] = {
+      {"D:\\照片\\photo.JPEG", 1},
+      {"photo.jpg", 1},
+      {"a.b.PnG", 3},
+      {"x.bmp", 2},
+      {"photo.jpe", 0},
+      {"photo.gif", 0},
+      {"photo", 0},
+      {"D:\\a.b\\photo", 0},
+      {"D:\\1.jpg\r\nD:\\2.jpg\r\n", 0},  // two files dropped at once
+  };
+  for (const auto& c : cases) EXPECT_EQ(DroppedFileKind(c.name), c.kind) << c.name;
+}
+
+TEST(IsSafeAbsolutePath, AllowsOnlyFoldersBelowADriveRoot) {
+  const struct {
+    const char* path;
+    bool safe;
+  } cases[] = {
+      {"D:\\学籍照片\\images\\", true},
+      {"d:/学籍照片/images/", true},
+      {"D:\\\\学籍照片\\\\images", true},
+      {"C:\\", false},
+      {"C:\\\\", false},
+      {"C:/", false},
+      {"C://", false},
+      {"images\\", false},
+      {"\\\\server\\share\\images\\", false},
+      {"", false},
+      {"1:\\x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeAbsolutePath(c.path), c.safe) << c.path;
+}
+
+}  // namespace
+}  // namespace xj

@@ -1,0 +1,245 @@
+// The preview, the photo categories and the current student, in the real
+// program: what the teacher sees and what the settings file keeps.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+
+#include "app/control_ids.h"
+#include "base/gbk.h"
+#include "harness.h"
+#include "photo/pixel_canvas.h"
+
+namespace xj::e2e {
+namespace {
+
+std::string Gbk(const std::string& utf8) { return *Utf8ToGbk(utf8); }
+
+// A picture file of one colour, written as BMP whatever its name says.
+std::string SolidBmp(int width, int height, Bgr colour) {
+  PixelCanvas canvas(width, height, colour);
+  return canvas.ToBmp();
+}
+
+std::string Setting(const RunDirectory& dir, const std::string& key) {
+  const std::string all = dir.Read("设置.kym").value_or("");
+  const std::string gbkKey = Gbk(key) + "=";
+  const size_t at = all.find("\n" + gbkKey);
+  if (at == std::string::npos) return "<missing>";
+  const size_t start = at + 1 + gbkKey.size();
+  return GbkToUtf8(all.substr(start, all.find('\r', start) - start));
+}
+
+struct Place {
+  int left, top, width, height;
+  bool operator==(const Place&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Place& p) {
+  return os << p.left << "," << p.top << " " << p.width << "x" << p.height;
+}
+
+Place CanvasPlace(const App& app) {
+  const RECT r = app.Rect(画板1);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+bool IsBackground(const std::vector<uint8_t>& px, int width, int x, int y) {
+  const uint8_t* p = &px[(static_cast<size_t>(y) * width + x) * 3];
+  return p[0] == 255 && p[1] == 136 && p[2] == 0;
+}
+
+TEST(Categories, FirstStartAppliesPrimaryAndSecondaryAndStoresIt) {
+  RunDirectory dir;
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  EXPECT_EQ(CanvasPlace(app), (Place{443, 8, 154, 189}));
+  EXPECT_EQ(app.Text(照片宽度编辑框), "154");
+  EXPECT_EQ(app.Text(照片高度编辑框), "189");
+  EXPECT_EQ(app.Text(压缩比标签), "压缩比：100%");
+  EXPECT_EQ(app.SliderPosition(滑块条1), 61);  // portrait A fitted: trunc(61.76)
+  EXPECT_EQ(dir.Read("设置.kym"), Gbk("[位置设置]\r\n当前位置=0\r\n类别码=0\r\n压缩比=0\r\n"
+                                      "[自定尺寸]\r\n宽=154\r\n高=189\r\n"
+                                      "[次数设置]\r\n使用次数=1\r\n"));
+  SIZE size{};
+  const auto px = app.CapturePixels(画板1, &size);
+  ASSERT_EQ(size.cx, 154);
+  EXPECT_FALSE(IsBackground(px, size.cx, 153, 100)) << "portrait A fills the preview";
+}
+
+TEST(Categories, EachCategoryPlacesThePreviewAndIsStored) {
+  RunDirectory dir;
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+
+  app.Click(中职中专单选框);
+  EXPECT_TRUE(WaitUntil([&] { return CanvasPlace(app) == Place{460, 8, 120, 160}; })) << CanvasPlace(app);
+  EXPECT_EQ(app.Text(照片宽度编辑框), "120");
+  EXPECT_EQ(app.Text(照片高度编辑框), "160");
+  EXPECT_EQ(app.SliderPosition(滑块条1), 49);  // portrait B fitted
+  EXPECT_TRUE(app.IsChecked(中职中专单选框));
+  EXPECT_FALSE(app.IsChecked(中小学单选框));
+  EXPECT_EQ(Setting(dir, "类别码"), "1");
+  EXPECT_EQ(Setting(dir, "宽"), "120");
+  EXPECT_EQ(Setting(dir, "高"), "160");
+
+  app.SetText(照片宽度编辑框, "130");
+  app.SetText(照片高度编辑框, "170");
+  app.Click(自定尺寸单选框);
+  EXPECT_TRUE(WaitUntil([&] { return CanvasPlace(app) == Place{455, 8, 130, 170}; })) << CanvasPlace(app);
+  EXPECT_TRUE(WaitUntil([&] { return Setting(dir, "类别码") == "2"; }));
+  EXPECT_EQ(Setting(dir, "宽"), "130");
+  EXPECT_EQ(Setting(dir, "高"), "170");
+
+  // Typing in a size box resizes at once, whatever the category.
+  app.Click(中小学单选框);
+  EXPECT_TRUE(WaitUntil([&] { return CanvasPlace(app) == Place{443, 8, 154, 189}; })) << CanvasPlace(app);
+  app.SetText(照片宽度编辑框, "");
+  app.Type(照片宽度编辑框, "155");
+  EXPECT_TRUE(WaitUntil([&] { return CanvasPlace(app) == Place{442, 8, 155, 189}; })) << CanvasPlace(app);
+  EXPECT_EQ(Setting(dir, "宽"), "155");
+  EXPECT_EQ(Setting(dir, "类别码"), "0");
+}
+
+TEST(Categories, RestoresWhatTheSettingsFileHolds) {
+  const struct {
+    const char* category;
+    const char* width;
+    const char* height;
+    const char* compression;
+    Place canvas;
+    const char* widthBox;
+    const char* label;
+    int slider;
+  } cases[] = {
+      {"2", "130", "170", "75", {455, 8, 130, 170}, "130", "压缩比：75%", 75},
+      {" 1 ", "0", "0", "150", {460, 8, 120, 160}, "120", "压缩比：150%", 100},  // out of range: label as stored
+      {"3", "130", "170", "5", {449, 8, 154, 189}, "", "压缩比：5%", 10},        // no category applied
+      {"", "130", "170", "0", {449, 8, 154, 189}, "", "压缩比：100%", 100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.category);
+    RunDirectory dir;
+    dir.Write("设置.kym", Gbk(std::string("[位置设置]\r\n类别码=") + c.category + "\r\n压缩比=" + c.compression +
+                              "\r\n[自定尺寸]\r\n宽=" + c.width + "\r\n高=" + c.height + "\r\n"));
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    EXPECT_EQ(CanvasPlace(app), c.canvas);
+    EXPECT_EQ(app.Text(照片宽度编辑框), c.widthBox);
+    EXPECT_EQ(app.Text(压缩比标签), c.label);
+    EXPECT_EQ(app.SliderPosition(压缩比滑块条), c.slider);
+  }
+}
+
+TEST(Compression, TheSliderUpdatesItsLabelAndIsRestoredNextTime) {
+  RunDirectory dir;
+  {
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    app.DragSlider(压缩比滑块条, 75);
+    EXPECT_TRUE(WaitUntil([&] { return app.Text(压缩比标签) == "压缩比：75%"; })) << app.Text(压缩比标签);
+    EXPECT_EQ(Setting(dir, "压缩比"), "75");
+  }
+  App again(dir);
+  ASSERT_TRUE(again.Window());
+  EXPECT_EQ(again.Text(压缩比标签), "压缩比：75%");
+  EXPECT_EQ(again.SliderPosition(压缩比滑块条), 75);
+}
+
+TEST(Compression, OnlyRenameModeDisablesSaving) {
+  RunDirectory dir;
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  app.Click(只改名文件选择框);
+  EXPECT_TRUE(WaitUntil([&] { return !app.IsEnabled(保存照片); }));
+  app.Click(只改名文件选择框);
+  EXPECT_TRUE(WaitUntil([&] { return app.IsEnabled(保存照片); }));
+}
+
+class CurrentStudent : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app_.Window());
+    app_.AddRosterRow({"1", "李四", "女", "110101200901010011"});
+    app_.AddRosterRow({"2", "王五", "男", "11010120090101002X"});
+    app_.AddRosterRow({"3", "张三", "男", "110101200901010038"});
+  }
+  RunDirectory dir_;
+  App app_{dir_};
+};
+
+TEST_F(CurrentStudent, ClickingARowShowsTheStudentAndRemembersTheRow) {
+  dir_.Write("images\\110101200901010038.jpg", SolidBmp(480, 640, {10, 200, 30}));
+  app_.ClickRosterRow(2);
+  EXPECT_TRUE(WaitUntil([&] { return app_.Text(标签4) == "当前学生： 张三 男"; })) << app_.Text(标签4);
+  EXPECT_EQ(app_.Text(标签5), "身份证号： 110101200901010038");
+  EXPECT_EQ(app_.SelectedRosterRow(), 2);
+  EXPECT_TRUE(WaitUntil([&] { return Setting(dir_, "当前位置") == "2"; }));
+
+  // The stored photo is fitted to the height on a cleared preview.
+  EXPECT_EQ(app_.SliderPosition(滑块条1), 59);
+  SIZE size{};
+  const auto px = app_.CapturePixels(画板1, &size);
+  EXPECT_FALSE(IsBackground(px, size.cx, 140, 100));
+  for (int x = 141; x < 154; ++x) EXPECT_TRUE(IsBackground(px, size.cx, x, 100)) << x;
+
+  // Without a photo the category's sample comes back.
+  app_.ClickRosterRow(0);
+  EXPECT_TRUE(WaitUntil([&] { return app_.Text(标签4) == "当前学生： 李四 女"; }));
+  EXPECT_EQ(app_.SliderPosition(滑块条1), 61);
+  EXPECT_TRUE(WaitUntil([&] { return Setting(dir_, "当前位置") == "0"; }));
+
+  // Clicking the row that is already current changes nothing.
+  dir_.Write("设置.kym", Gbk("[位置设置]\r\n当前位置=9\r\n"));
+  app_.ClickRosterRow(0);
+  EXPECT_EQ(Setting(dir_, "当前位置"), "9");
+}
+
+TEST_F(CurrentStudent, TheNameOptionChangesWhichFileIsLookedFor) {
+  dir_.Write("images\\张三110101200901010038.jpg", SolidBmp(480, 640, {10, 200, 30}));
+  app_.ClickRosterRow(2);
+  EXPECT_TRUE(WaitUntil([&] { return app_.Text(标签4) == "当前学生： 张三 男"; }));
+  EXPECT_EQ(app_.SliderPosition(滑块条1), 61) << "the ID alone names no file: sample shown";
+
+  app_.Click(图片文件名含姓名选择框);
+  app_.ClickRosterRow(1);
+  app_.ClickRosterRow(2);
+  EXPECT_TRUE(WaitUntil([&] { return app_.SliderPosition(滑块条1) == 59; })) << app_.SliderPosition(滑块条1);
+}
+
+TEST_F(CurrentStudent, AFileThatIsNoPictureLeavesAnEmptyPreview) {
+  dir_.Write("images\\110101200901010011.jpg", "this is not a picture");
+  app_.ClickRosterRow(0);
+  EXPECT_TRUE(WaitUntil([&] { return Setting(dir_, "当前位置") == "0"; }));
+  EXPECT_EQ(app_.Text(标签5), "身份证号： 110101200901010011");
+  SIZE size{};
+  const auto px = app_.CapturePixels(画板1, &size);
+  EXPECT_TRUE(IsBackground(px, size.cx, 0, 0));
+  EXPECT_TRUE(IsBackground(px, size.cx, 100, 150));
+  EXPECT_TRUE(app_.IsRunning());
+}
+
+TEST(Preview, DraggingMovesThePictureAndTheZoomSliderRespectsItsFloor) {
+  RunDirectory dir;
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  SIZE size{};
+  const auto before = app.CapturePixels(画板1, &size);
+  app.Drag(画板1, {50, 50}, {60, 50});
+  const auto after = app.CapturePixels(画板1);
+  // Columns 10.. now show what columns 0.. showed; columns 0..9 keep the
+  // earlier paint.
+  for (int y : {20, 100, 180}) {
+    for (int x = 10; x < size.cx; x += 13)
+      EXPECT_EQ(0, std::memcmp(&after[(y * size.cx + x) * 3], &before[(y * size.cx + x - 10) * 3], 3)) << x << "," << y;
+    for (int x = 0; x < 10; x += 3)
+      EXPECT_EQ(0, std::memcmp(&after[(y * size.cx + x) * 3], &before[(y * size.cx + x) * 3], 3)) << x << "," << y;
+  }
+
+  app.DragSlider(滑块条1, 120);
+  EXPECT_EQ(app.SliderPosition(滑块条1), 120);
+  app.DragSlider(滑块条1, 40);
+  EXPECT_EQ(app.SliderPosition(滑块条1), 61) << "refused below the fitted position";
+}
+
+}  // namespace
+}  // namespace xj::e2e
