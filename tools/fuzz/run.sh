@@ -1,0 +1,23 @@
+#!/bin/bash
+# Builds a fuzz target with clang's libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs it seeded with the fixtures.
+# Usage: tools/fuzz/run.sh picture [SECONDS]
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+TARGET="${1:?target: picture}"
+SECONDS_TO_RUN="${2:-600}"
+OUT="$ROOT/build/fuzz"
+mkdir -p "$OUT/corpus-$TARGET"
+FLAGS=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I"$ROOT/src")
+case "$TARGET" in
+  picture)
+    SOURCES=(src/photo/picture.cpp src/photo/picture_jpeg.cpp src/photo/picture_png.cpp src/photo/picture_gif.cpp
+             src/photo/picture_bmp.cpp src/photo/picture_pcx.cpp src/base/file_io.cpp src/base/file_io_posix.cpp)
+    LIBS=(-ljpeg -lpng -lgif -lz)
+    SEEDS="$ROOT/tests/fixtures/pictures"
+    ;;
+  *) echo "unknown target $TARGET" >&2; exit 1 ;;
+esac
+(cd "$ROOT" && clang++ "${FLAGS[@]}" "tools/fuzz/${TARGET}_fuzz.cpp" "${SOURCES[@]}" "${LIBS[@]}" -o "$OUT/$TARGET-fuzz")
+cd "$OUT"
+"./$TARGET-fuzz" -max_total_time="$SECONDS_TO_RUN" -rss_limit_mb=4096 -max_len=65536 "corpus-$TARGET" "$SEEDS"
