@@ -12,7 +12,7 @@ PACKAGES=(
   wine wine64 xvfb x11-utils x11-xserver-utils imagemagick
   fonts-wqy-microhei locales
   nasm dpkg-dev googletest
-  libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libgif-dev
+  libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libgif-dev libfreexl-dev
   libz-mingw-w64-dev
   clang libclang-rt-14-dev
 )

@@ -198,6 +198,7 @@ void MainWindow::RunStartup() {
   saver_.emplace(hwnd_, state_, preview_, roster_, gui_);
   intake_.emplace(hwnd_, state_, preview_, roster_, *saver_);
   classCheck_.emplace(hwnd_, state_, roster_);
+  templateImport_.emplace(hwnd_, state_, *settings_, roster_);
   presets_->RestoreCategory();
   presets_->RestoreCompression();
 }
@@ -228,6 +229,7 @@ void MainWindow::OnCommand(int id, int code) {
   switch (id) {
     case 选择照片: intake_->ChooseFile(); break;
     case 保存照片: saver_->SaveCurrentPhoto(); break;
+    case 导入模板: templateImport_->Import(); break;
     case 一键检测: classCheck_->CheckAll(); break;
     case 清空照片: classCheck_->ClearPhotos(); break;
   }

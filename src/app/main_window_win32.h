@@ -18,6 +18,7 @@
 #include "photo/preview_pane_win32.h"
 #include "roster/class_check_win32.h"
 #include "roster/roster_list_win32.h"
+#include "roster/template_import_win32.h"
 
 namespace xj {
 
@@ -59,6 +60,7 @@ class MainWindow {
   std::optional<PhotoSaver> saver_;
   std::optional<PhotoIntake> intake_;
   std::optional<ClassCheck> classCheck_;
+  std::optional<TemplateImport> templateImport_;
 };
 
 }  // namespace xj

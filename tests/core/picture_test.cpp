@@ -6,22 +6,15 @@
 
 #include "base/file_io.h"
 #include "photo/pixel_canvas.h"
+#include "support/fixture.h"
 #include "support/temp_dir.h"
 
 namespace xj {
 namespace {
 
-std::string Fixture(const std::string& name) {
-  std::string dir = XJ_PICTURE_FIXTURES;
-#ifdef _WIN32
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  dir = "Z:" + dir;
-#endif
-  return JoinPath(dir, name);
-}
+std::string Fixture(const std::string& name) { return test::FixturePath("pictures", name); }
 
-std::string Bytes(const std::string& name) { return ReadFileBytes(Fixture(name)).value_or(""); }
+std::string Bytes(const std::string& name) { return test::FixtureBytes("pictures", name); }
 
 std::optional<Picture> Decode(const std::string& bytes) {
   return DecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});

@@ -13,8 +13,6 @@
 namespace xj::e2e {
 namespace {
 
-std::string Gbk(const std::string& utf8) { return *Utf8ToGbk(utf8); }
-
 // A picture file of one colour, written as BMP whatever its name says.
 std::string SolidBmp(int width, int height, Bgr colour) {
   PixelCanvas canvas(width, height, colour);

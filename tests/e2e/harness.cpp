@@ -8,6 +8,7 @@
 
 #include "app/control_ids.h"
 #include "base/file_io.h"
+#include "base/gbk.h"
 #include "base/wide_win32.h"
 
 namespace xj::e2e {
@@ -60,6 +61,8 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
 }
 
 }  // namespace
+
+std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
 
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -222,6 +225,14 @@ std::string App::RosterCell(int row, int column) const {
 
 int App::SelectedRosterRow() const {
   return static_cast<int>(SendMessageW(Control(信息列表框), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+int App::RosterRowCount() const { return static_cast<int>(SendMessageW(Control(信息列表框), LVM_GETITEMCOUNT, 0, 0)); }
+
+bool App::RosterRowVisible(int row) const {
+  const auto top = SendMessageW(Control(信息列表框), LVM_GETTOPINDEX, 0, 0);
+  const auto perPage = SendMessageW(Control(信息列表框), LVM_GETCOUNTPERPAGE, 0, 0);
+  return row >= top && row < top + perPage;
 }
 
 void App::ClickRosterRow(int row) const {

@@ -18,6 +18,9 @@ namespace xj::e2e {
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
+// Settings and templates hold GBK text.
+std::string Gbk(std::string_view utf8);
+
 // Polls `condition` until it holds or `timeout` passes.
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout = 10s);
 
@@ -84,6 +87,9 @@ class App {
   void AddRosterRow(const std::vector<std::string>& cells) const;
   std::string RosterCell(int row, int column) const;
   int SelectedRosterRow() const;
+  int RosterRowCount() const;
+  // Whether the row lies inside the list's visible part.
+  bool RosterRowVisible(int row) const;
   // Clicks a row with the mouse.
   void ClickRosterRow(int row) const;
 

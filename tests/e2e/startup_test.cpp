@@ -10,8 +10,6 @@
 namespace xj::e2e {
 namespace {
 
-std::string Gbk(const std::string& utf8) { return *Utf8ToGbk(utf8); }
-
 constexpr char kCloseText[] = "是否关闭 禾页学籍照片采集处理软件?";
 
 // Closes the program through its close box and the confirmation.

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Builds a fuzz target with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it seeded with the fixtures.
-# Usage: tools/fuzz/run.sh picture [SECONDS]
+# Usage: tools/fuzz/run.sh picture|workbook [SECONDS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-TARGET="${1:?target: picture}"
+TARGET="${1:?target: picture or workbook}"
 SECONDS_TO_RUN="${2:-600}"
 OUT="$ROOT/build/fuzz"
 mkdir -p "$OUT/corpus-$TARGET"
@@ -16,8 +16,14 @@ case "$TARGET" in
     LIBS=(-ljpeg -lpng -lgif -lz)
     SEEDS="$ROOT/tests/fixtures/pictures"
     ;;
+  workbook)
+    SOURCES=(src/roster/workbook_reader.cpp src/roster/compound_file.cpp src/roster/cell_text_core.cpp
+             src/base/gbk.cpp src/base/gbk_iconv.cpp)
+    LIBS=()
+    SEEDS="$ROOT/tests/fixtures/workbooks"
+    ;;
   *) echo "unknown target $TARGET" >&2; exit 1 ;;
 esac
-(cd "$ROOT" && clang++ "${FLAGS[@]}" "tools/fuzz/${TARGET}_fuzz.cpp" "${SOURCES[@]}" "${LIBS[@]}" -o "$OUT/$TARGET-fuzz")
+(cd "$ROOT" && clang++ "${FLAGS[@]}" "tools/fuzz/${TARGET}_fuzz.cpp" "${SOURCES[@]}" ${LIBS[@]+"${LIBS[@]}"} -o "$OUT/$TARGET-fuzz")
 cd "$OUT"
 "./$TARGET-fuzz" -max_total_time="$SECONDS_TO_RUN" -rss_limit_mb=4096 -max_len=65536 "corpus-$TARGET" "$SEEDS"
