@@ -72,6 +72,11 @@ TEST(WorkbookReaderTest, CountsTheUsedRangeFromItsFirstRow) {
   EXPECT_EQ(sheet->rows[0], (std::array<std::string, 4>{}));
   EXPECT_EQ(sheet->rows[1], (std::array<std::string, 4>{"1", "学生1", "男", "ID1"}));
   EXPECT_EQ(sheet->rows[8], (std::array<std::string, 4>{"8", "学生8", "男", "ID8"}));
+
+  // Shaded empty cells count: the range runs to row 100.
+  const auto formatted = Read(Workbook("formatted_to_row100_lo.xls"));
+  ASSERT_TRUE(formatted);
+  EXPECT_EQ(formatted->usedRowCount, 100);
 }
 
 TEST(WorkbookReaderTest, FollowsTheStringTableAcrossContinueRecords) {

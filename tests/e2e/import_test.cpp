@@ -9,6 +9,9 @@ namespace xj::e2e {
 namespace {
 
 constexpr const char* kTemplate = "数据模板.xls";
+// class40_lo.xls stores one ID as a number.
+constexpr const char* kClass40Warning =
+    "第20行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写";
 
 class Import : public testing::Test {
  protected:
@@ -25,10 +28,20 @@ class Import : public testing::Test {
     EXPECT_EQ(box->title, "信息：");
     box->Press(IDOK);
   }
-  void ImportAndWait(int rows) {
+  // Imports and answers the ID warnings, which must be `warnings` exactly
+  // (none when empty).
+  void ImportAndWait(int rows, const std::string& warnings = "") {
     app_->Click(导入模板);
     ASSERT_TRUE(WaitUntil([&] { return app_->RosterRowCount() == rows; })) << app_->RosterRowCount();
-    app_->Settle();
+    const auto box = app_->WaitMessageBox(warnings.empty() ? 300ms : 10s);
+    if (warnings.empty()) {
+      EXPECT_FALSE(box) << box->text;
+      return;
+    }
+    ASSERT_TRUE(box) << "expected " << warnings;
+    EXPECT_EQ(box->title, "提示：");
+    EXPECT_EQ(box->text, warnings);
+    box->Press(IDOK);
   }
 
   RunDirectory dir_;
@@ -58,7 +71,7 @@ TEST_F(Import, AnUnreadableTemplateIsExplainedAndTheRosterStaysAsItWas) {
 
 TEST_F(Import, BringsTheClassInSheetOrderAndReturnsToTheStoredRow) {
   Start("class40_lo.xls", "[位置设置]\r\n当前位置=38\r\n");
-  ImportAndWait(40);
+  ImportAndWait(40, kClass40Warning);
   EXPECT_EQ(app_->RosterCell(0, 0), "1");
   EXPECT_EQ(app_->RosterCell(0, 1), "钱欣怡");
   EXPECT_EQ(app_->RosterCell(39, 3), "320102201005130400");
@@ -70,14 +83,13 @@ TEST_F(Import, BringsTheClassInSheetOrderAndReturnsToTheStoredRow) {
 
   app_->Click(大写X选择框);
   ASSERT_TRUE(WaitUntil([&] { return !app_->IsChecked(大写X选择框); }));
-  app_->Click(导入模板);
-  EXPECT_TRUE(WaitUntil([&] { return app_->RosterCell(6, 3) == "32010220100808007x"; }));
-  EXPECT_EQ(app_->RosterRowCount(), 40);
+  ImportAndWait(40, kClass40Warning);
+  EXPECT_EQ(app_->RosterCell(6, 3), "32010220100808007x");
 }
 
 TEST_F(Import, AUsedRangeFromRowThreeReadsRowsTwoToTen) {
   Start("from_row3_lo.xls", "[位置设置]\r\n当前位置=2\r\n");
-  ImportAndWait(9);
+  ImportAndWait(9, "第1行没有身份证号");
   EXPECT_EQ(app_->RosterCell(0, 1), "");
   EXPECT_EQ(app_->RosterCell(1, 1), "学生1");
   EXPECT_EQ(app_->RosterCell(8, 1), "学生8");
@@ -85,11 +97,11 @@ TEST_F(Import, AUsedRangeFromRowThreeReadsRowsTwoToTen) {
 }
 
 TEST_F(Import, ImportingAgainAfterAPassingCheckKeepsPackagingOpen) {
-  Start("class40_lo.xls");
-  ImportAndWait(40);
+  Start("clean_class_lo.xls");
+  ImportAndWait(12);
   app_->SetText(图片最小编辑框, "1");
   app_->SetText(图片最大编辑框, "500");
-  for (int row = 0; row < 40; ++row)
+  for (int row = 0; row < 12; ++row)
     dir_.Write("images\\" + app_->RosterCell(row, 3) + ".jpg", std::string(20000, 'j'));
   app_->Click(一键检测);
   const auto box = app_->WaitMessageBox();
@@ -99,10 +111,54 @@ TEST_F(Import, ImportingAgainAfterAPassingCheckKeepsPackagingOpen) {
   ASSERT_TRUE(WaitUntil([&] { return app_->IsEnabled(制压缩包); }));
   EXPECT_EQ(app_->RosterCell(0, 4), "合格");
 
-  app_->Click(导入模板);
-  ASSERT_TRUE(WaitUntil([&] { return app_->RosterCell(0, 4).empty(); }));
-  EXPECT_EQ(app_->RosterRowCount(), 40);
+  ImportAndWait(12);
+  EXPECT_EQ(app_->RosterCell(0, 4), "");
   EXPECT_TRUE(app_->IsEnabled(制压缩包));
+}
+
+TEST_F(Import, NamesTheRowsWhoseIdsWillCauseTroubleInOneMessage) {
+  Start("warnings_lo.xls");
+  ImportAndWait(6,
+                "第1行与第3行的身份证号相同，两人的照片会是同一个文件\r\n"
+                "第4行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写\r\n"
+                "第5行没有身份证号");
+  EXPECT_EQ(app_->RosterCell(5, 1), "周八");
+}
+
+TEST_F(Import, FormattedRowsAfterTheLastStudentAreNotStudents) {
+  Start("formatted_to_row100_lo.xls");
+  ImportAndWait(41, "第11行没有身份证号");  // the empty row between students 10 and 11 stays
+  EXPECT_EQ(app_->RosterCell(9, 0), "10");
+  EXPECT_EQ(app_->RosterCell(10, 1), "");
+  EXPECT_EQ(app_->RosterCell(40, 0), "40");
+}
+
+TEST_F(Import, AWholeClassGetsItsPhotosByDropInFastModeAndPassesTheCheck) {
+  Start("class40_lo.xls");
+  ImportAndWait(40, kClass40Warning);
+  app_->SetText(图片最小编辑框, "1");
+  app_->SetText(图片最大编辑框, "500");
+  app_->Click(高速选择框);
+  ASSERT_TRUE(WaitUntil([&] { return app_->IsChecked(高速选择框); }));
+  const std::string photo = test::FixtureBytes("pictures", "orient_1.jpg");
+  ASSERT_FALSE(photo.empty());
+  dir_.Write("portrait.jpg", photo);
+  for (int row = 0; row < 40; ++row) {
+    app_->ClickRosterRow(row);
+    ASSERT_TRUE(WaitUntil([&] { return app_->SelectedRosterRow() == row; })) << row;
+    app_->DropFiles({dir_ / "portrait.jpg"});
+    ASSERT_TRUE(WaitUntil([&] { return app_->RosterCell(row, 4) == "合格"; })) << row << app_->RosterCell(row, 4);
+  }
+  app_->Click(一键检测);
+  const auto box = app_->WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "一键检测完毕，可以制作压缩包。");
+  box->Press(IDOK);
+  for (int row = 0; row < 40; ++row) {
+    EXPECT_EQ(app_->RosterCell(row, 4), "合格") << row;
+    EXPECT_TRUE(dir_.Exists("images\\" + app_->RosterCell(row, 3) + ".jpg")) << row;
+  }
+  EXPECT_TRUE(WaitUntil([&] { return app_->IsEnabled(制压缩包); }));
 }
 
 }  // namespace
