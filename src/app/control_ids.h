@@ -44,6 +44,7 @@ enum 控件 : int {
   摄像头拍照单选框,
   公告,
   广告超级链接框,
+  自动压缩选择框,
   // The up/down arrows of the two size boxes.
   照片宽度调节器,
   照片高度调节器,

@@ -19,6 +19,7 @@ constexpr ControlSpec kControls[] = {
     {清空照片, K::kButton, 457, 320, 64, 24, "清空照片", kNone},
     {关于软件, K::kButton, 600, 320, 64, 24, "关于软件", kNone},
     {分组框1, K::kGroupBox, 8, 349, 664, 147, "设置", kNone},
+    {自动压缩选择框, K::kCheckBox, 10, 24, 80, 16, "自动压缩", kInGroup},
     {中小学单选框, K::kRadio, 8, 47, 59, 24, "中小学", kInGroup | kChecked},
     {中职中专单选框, K::kRadio, 70, 47, 48, 24, "中职", kInGroup},
     {自定尺寸单选框, K::kRadio, 122, 48, 73, 24, "自定尺寸", kInGroup},

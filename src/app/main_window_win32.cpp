@@ -195,7 +195,7 @@ void MainWindow::RunStartup() {
   DragAcceptFiles(hwnd_, TRUE);
   state_.previewCanvas = Control(画板1);
   presets_.emplace(hwnd_, *settings_, preview_);
-  saver_.emplace(hwnd_, state_, preview_, roster_, gui_);
+  saver_.emplace(hwnd_, state_, preview_, roster_, gui_, [this](int quality) { presets_->ShowCompression(quality); });
   intake_.emplace(hwnd_, state_, preview_, roster_, *saver_);
   classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);

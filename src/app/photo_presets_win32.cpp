@@ -40,13 +40,22 @@ bool PhotoPresets::OnCommand(int id, int code) {
     case 只改名文件选择框:
       if (code == BN_CLICKED) EnableWindow(Control(保存照片), !IsChecked(Control(只改名文件选择框)));
       return true;
+    case 自动压缩选择框:
+      if (code == BN_CLICKED)
+        settings_.WriteValue(keys::k位置设置, keys::k自动压缩, IsChecked(Control(自动压缩选择框)) ? "1" : "0");
+      return true;
   }
   return false;
 }
 
 void PhotoPresets::OnCompressionScroll(int code) {
   if (code == TB_ENDTRACK) return;
-  const std::string position = IntToText(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
+  ShowCompression(static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0)));
+}
+
+void PhotoPresets::ShowCompression(int quality) {
+  const std::string position = IntToText(quality);
+  SendMessageW(Control(压缩比滑块条), TBM_SETPOS, TRUE, quality);
   SetText(Control(压缩比标签), CompressionLabel(position));
   settings_.WriteValue(keys::k位置设置, keys::k压缩比, position);
 }
@@ -137,6 +146,7 @@ void PhotoPresets::RestoreCategory() {
 }
 
 void PhotoPresets::RestoreCompression() {
+  SetChecked(Control(自动压缩选择框), settings_.ReadValue(keys::k位置设置, keys::k自动压缩) == "1");
   const std::string stored = settings_.ReadValue(keys::k位置设置, keys::k压缩比);
   if (stored == "0") return;
   SetText(Control(压缩比标签), CompressionLabel(stored));

@@ -1,6 +1,6 @@
 // The settings group's photo controls: the three categories, the two size
-// boxes, the local-photo radio, only-rename mode and the compression
-// slider, and restoring category and compression at start-up.
+// boxes, the local-photo radio, only-rename mode, the compression slider
+// and automatic compression, and restoring them at start-up.
 #pragma once
 #include <windows.h>
 
@@ -18,12 +18,15 @@ class PhotoPresets {
   // WM_COMMAND of the controls this owns; false for any other control.
   bool OnCommand(int id, int code);
   void OnCompressionScroll(int code);
+  // The slider at `quality`, with its label and the stored setting.
+  void ShowCompression(int quality);
 
   void ApplyCategory(SchoolCategory category);
   // Applies whichever category radio is checked, testing 中职, 中小学 and
   // 自定尺寸 in that order.
   void ReapplyCheckedCategory();
   void RestoreCategory();
+  // The compression slider and the automatic-compression box.
   void RestoreCompression();
 
  private:

@@ -10,6 +10,7 @@
 #include "base/ui_win32.h"
 #include "photo/jpeg_writer.h"
 #include "photo/photo_rules.h"
+#include "photo/quality_search.h"
 #include "roster/photo_store.h"
 
 namespace xj {
@@ -26,6 +27,9 @@ std::optional<PhotoSaver::Job> PhotoSaver::Begin() {
       PhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)), roster_.Cell(job.row, k姓名), id);
   job.pixels = preview_.State().Pixels();
   job.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
+  job.searchQuality = IsChecked(Control(自动压缩选择框));
+  job.minimumKb = TextToInt(GetText(Control(图片最小编辑框)));
+  job.maximumKb = TextToInt(GetText(Control(图片最大编辑框)));
   return job;
 }
 
@@ -33,15 +37,21 @@ void PhotoSaver::Encode(Job& job) {
   // The new photo replaces the old one only when it passes, so a failed
   // save never costs the student a good photo.
   job.temp = TemporaryNameBeside(job.target);
-  const auto jpeg = EncodeJpeg(job.pixels, job.quality);
+  std::optional<std::string> jpeg;
+  if (job.searchQuality) {
+    if (auto choice = HighestQualityInWindow(job.pixels, job.minimumKb, job.maximumKb)) {
+      job.quality = choice->quality;
+      jpeg = std::move(choice->jpeg);
+    }
+  }
+  if (!jpeg) jpeg = EncodeJpeg(job.pixels, job.quality);
   job.written = jpeg && WriteNewFile(job.temp, *jpeg);
   job.kb = KilobytesFromBytes(job.written ? FileSizeOnDisk(job.temp).value_or(kUnknownFileSize) : kUnknownFileSize);
 }
 
 void PhotoSaver::Finish(const Job& job) {
-  const int minimum = TextToInt(GetText(Control(图片最小编辑框)));
-  const int maximum = TextToInt(GetText(Control(图片最大编辑框)));
-  if (job.written && InSizeWindow(job.kb, minimum, maximum) && MoveReplacing(job.temp, job.target)) {
+  if (job.written && InSizeWindow(job.kb, job.minimumKb, job.maximumKb) && MoveReplacing(job.temp, job.target)) {
+    if (job.searchQuality) showQuality_(job.quality);
     roster_.SetCell(job.row, k生成照片情况, "合格");
     roster_.SelectRow(job.row + 1);
   } else {

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,8 +15,16 @@ namespace xj {
 
 class PhotoSaver {
  public:
-  PhotoSaver(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, const GuiThread& gui)
-      : window_(window), state_(state), preview_(preview), roster_(roster), gui_(gui) {}
+  // `showQuality` moves the compression slider to a quality that automatic
+  // compression chose.
+  PhotoSaver(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, const GuiThread& gui,
+             std::function<void(int)> showQuality)
+      : window_(window),
+        state_(state),
+        preview_(preview),
+        roster_(roster),
+        gui_(gui),
+        showQuality_(std::move(showQuality)) {}
 
   // The click on 保存照片.
   void SaveCurrentPhoto();
@@ -32,6 +41,10 @@ class PhotoSaver {
     std::string temp;
     PixelCanvas pixels{0, 0, {}};
     int quality = 0;
+    // Automatic compression: the quality is searched inside this window.
+    bool searchQuality = false;
+    int minimumKb = 0;
+    int maximumKb = 0;
     bool written = false;
     int64_t kb = 0;
   };
@@ -48,6 +61,7 @@ class PhotoSaver {
   PreviewPane& preview_;
   RosterList& roster_;
   const GuiThread& gui_;
+  std::function<void(int)> showQuality_;
 };
 
 }  // namespace xj

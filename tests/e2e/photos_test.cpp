@@ -6,6 +6,8 @@
 #include "app/control_ids.h"
 #include "base/wide_win32.h"
 #include "harness.h"
+#include "photo/jpeg_writer.h"
+#include "photo/photo_rules.h"
 #include "photo/pixel_canvas.h"
 
 namespace xj::e2e {
@@ -105,6 +107,61 @@ TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
   EXPECT_EQ(Photo("110101200901010011"), good);
   EXPECT_EQ(dir_.Read("images\\110101200901010011.jpg.tmp"), std::nullopt);
   EXPECT_EQ(app_.SelectedRosterRow(), 0);
+}
+
+// Photo-sized noise: about 30 KB at quality 100.
+PixelCanvas NoisyPhoto() {
+  PixelCanvas canvas(154, 189, {0, 0, 0});
+  std::vector<uint8_t> px(154 * 189 * 4);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < px.size(); ++i) {
+    seed = seed * 1103515245 + 12345;
+    px[i] = static_cast<uint8_t>(i / 4 % 154 + i / 4 / 154 / 2 + (seed >> 26));
+  }
+  canvas.Paste(px.data(), 154, 189, 154 * 4, 0, 0);
+  return canvas;
+}
+
+TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
+  const PixelCanvas photo = NoisyPhoto();
+  int expected = 0;  // found by encoding at every quality
+  for (int q = 100; q >= 10 && !expected; --q)
+    if (InSizeWindow(KilobytesFromBytes(EncodeJpeg(photo, q)->size()), 10, 20)) expected = q;
+  ASSERT_GT(KilobytesFromBytes(EncodeJpeg(photo, 100)->size()), 20);
+  ASSERT_GT(expected, 10);
+
+  dir_.Write("noisy.bmp", photo.ToBmp());
+  app_.Click(自动压缩选择框);
+  ASSERT_TRUE(WaitUntil([&] { return app_.IsChecked(自动压缩选择框); }));
+  SetWindow("10", "20");
+  app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "noisy.bmp"});
+  app_.Settle();
+  app_.Click(保存照片);
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; })) << app_.RosterCell(0, 4);
+  EXPECT_EQ(Photo("110101200901010011"), *EncodeJpeg(photo, expected));
+  EXPECT_EQ(app_.SliderPosition(压缩比滑块条), expected);
+  EXPECT_EQ(app_.Text(压缩比标签), "压缩比：" + std::to_string(expected) + "%");
+  EXPECT_FALSE(app_.WaitMessageBox(300ms));
+
+  // No quality reaches 100 to 200 KB: the ordinary failure.
+  app_.ClickRosterRow(1);
+  app_.DropFiles({dir_ / "noisy.bmp"});
+  SetWindow("100", "200");
+  app_.Click(保存照片);
+  ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "不合格"; }));
+  EXPECT_EQ(app_.SliderPosition(压缩比滑块条), expected);
+
+  // The box is remembered for the next start.
+  app_.RequestClose();
+  const auto confirm = Box();
+  ASSERT_TRUE(confirm);
+  confirm->Press(IDOK);
+  ASSERT_TRUE(app_.WaitExit());
+  App again(dir_);
+  EXPECT_TRUE(again.IsChecked(自动压缩选择框));
+  EXPECT_EQ(again.SliderPosition(压缩比滑块条), expected);
 }
 
 TEST_F(Photos, WithoutAPhotoFolderASaveFails) {

@@ -1,5 +1,7 @@
 // One save of a 154 x 189 photo as the program does it: encode the
 // preview's pixels, write beside the target, measure, move into place.
+// Then automatic compression's search: into a window, and the worst case
+// of a window that no quality reaches.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include "photo/crop_canvas.h"
 #include "photo/jpeg_writer.h"
 #include "photo/photo_rules.h"
+#include "photo/quality_search.h"
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : ".";
@@ -32,5 +35,18 @@ int main(int argc, char** argv) {
   std::sort(ms.begin(), ms.end());
   std::printf("save of a 154x189 photo (%lld KB at quality 90): median %.2f ms\n", static_cast<long long>(kb),
               ms[ms.size() / 2]);
+  for (const auto [minimum, maximum] : {std::pair{kb / 2, kb}, std::pair{kb * 10, kb * 20}}) {
+    ms.clear();
+    int quality = 0;
+    for (int i = 0; i < 21; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      const auto choice = xj::HighestQualityInWindow(canvas.Pixels(), minimum, maximum);
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      quality = choice ? choice->quality : 0;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("quality search for %lld to %lld KB: quality %d, median %.1f ms\n", static_cast<long long>(minimum),
+                static_cast<long long>(maximum), quality, ms[ms.size() / 2]);
+  }
   return 0;
 }
