@@ -33,6 +33,22 @@ COLORREF LabelBackground(const App& app) {
   return px.size() >= 3 ? RGB(px[2], px[1], px[0]) : CLR_INVALID;
 }
 
+// The background of a window the program opens later: a message box,
+// answered afterwards. Its text must be the program's own.
+COLORREF MessageBoxBackground(const App& app) {
+  app.Click(保存照片);
+  const auto box = app.WaitMessageBox();
+  if (!box) return CLR_INVALID;
+  EXPECT_EQ(box->text, "您没有选择学生！");
+  POINT corner{2, 2};
+  ClientToScreen(box->hwnd, &corner);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, corner.x, corner.y);
+  ReleaseDC(nullptr, screen);
+  box->Press(IDOK);
+  return colour;
+}
+
 TEST(Skin, IsAttachedOnceWithItsDataBeforeTheSettingsAreRead) {
   RunDirectory dir;
   ReplaceSkinComponent(dir, *ReadFileBytes(XJ_SKIN_ORDER_PROBE));
@@ -70,6 +86,7 @@ TEST(Skin, ChangesTheLookButNeverASavedPhoto) {
     app.Settle();
     EXPECT_EQ(LabelBackground(app), kSkinWindowColour);
     EXPECT_TRUE(app.Screenshot(Artifact("skinned_main_window.bmp")));
+    EXPECT_EQ(MessageBoxBackground(app), kSkinWindowColour) << "windows opened later take the skin too";
     withSkin = SaveOnePhoto(app, skinned);
   }
   {
@@ -78,6 +95,7 @@ TEST(Skin, ChangesTheLookButNeverASavedPhoto) {
     app.Settle();
     EXPECT_FALSE(app.WaitMessageBox(500ms)) << "nothing is reported";
     EXPECT_NE(LabelBackground(app), kSkinWindowColour);
+    EXPECT_NE(MessageBoxBackground(app), kSkinWindowColour);
     withoutSkin = SaveOnePhoto(app, plain);
   }
   ASSERT_GT(withSkin.size(), 1000u);

@@ -151,6 +151,17 @@ TEST_F(MemoryModuleTest, DetachesAndReleasesADllThatRefusesToAttach) {
   EXPECT_TRUE(IsFree(PreferredBase(dll)));
 }
 
+TEST_F(MemoryModuleTest, NeverCallsAnEntryPointOfZero) {
+  // Address 0 would be the image's own headers.
+  Bytes dll = Dll("probe");
+  Put32(dll, Get32(dll, 60) + 24 + 16, 0);
+  MemoryModule m;
+  ASSERT_TRUE(m.Load(dll));
+  EXPECT_EQ(Call<int>(m, "Add", {1, 2}), 3);
+  EXPECT_TRUE(m.Free());
+  EXPECT_EQ(EntryLog(), "");
+}
+
 TEST_F(MemoryModuleTest, LoadReleasesTheModuleItHoldsFirst) {
   const Bytes dll = Dll("probe");
   MemoryModule m;
