@@ -1,10 +1,11 @@
 // Process entry of the program.
 #include <windows.h>
-
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include "app/app_state.h"
 #include "app/main_window_win32.h"
+#include "embedded/skin_win32.h"
 
 namespace {
 
@@ -22,12 +23,14 @@ void RestrictDllSearch() {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   RestrictDllSearch();
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_LINK_CLASS |
-                                           ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX icc{
+      sizeof icc, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_LINK_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
 
+  xj::Skin skin;
+  skin.Load();
   xj::AppState state;
-  xj::MainWindow window(state);
+  xj::MainWindow window(state, skin);
   if (!window.Create(instance, showCommand)) return 1;
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -118,6 +118,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void MainWindow::OnCreate() {
+  skin_.Attach();  // before anything reads the settings file
   gui_.Attach(hwnd_);
   CreateControls();
   RunStartup();

@@ -13,6 +13,7 @@
 #include "app/settings_file.h"
 #include "base/gui_thread_win32.h"
 #include "base/handle_win32.h"
+#include "embedded/skin_win32.h"
 #include "photo/photo_intake_win32.h"
 #include "photo/photo_saver_win32.h"
 #include "photo/preview_pane_win32.h"
@@ -24,7 +25,7 @@ namespace xj {
 
 class MainWindow {
  public:
-  explicit MainWindow(AppState& state) : state_(state) {}
+  MainWindow(AppState& state, Skin& skin) : state_(state), skin_(skin) {}
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -50,6 +51,7 @@ class MainWindow {
   HWND Control(控件 id) const { return GetDlgItem(hwnd_, id); }
 
   AppState& state_;
+  Skin& skin_;
   HWND hwnd_ = nullptr;
   GdiObject font_;
   std::optional<SettingsFile> settings_;

@@ -2,3 +2,5 @@
 #pragma once
 #define IDR_SAMPLE_PORTRAIT_A 201
 #define IDR_SAMPLE_PORTRAIT_B 202
+#define IDR_SKIN_COMPONENT 301
+#define IDR_SKIN_DATA 302

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Builds a fuzz target with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it seeded with the fixtures.
-# Usage: tools/fuzz/run.sh picture|workbook [SECONDS]
+# Usage: tools/fuzz/run.sh picture|workbook|pe [SECONDS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-TARGET="${1:?target: picture or workbook}"
+TARGET="${1:?target: picture, workbook or pe}"
 SECONDS_TO_RUN="${2:-600}"
 OUT="$ROOT/build/fuzz"
 mkdir -p "$OUT/corpus-$TARGET"
@@ -21,6 +21,11 @@ case "$TARGET" in
              src/base/gbk.cpp src/base/gbk_iconv.cpp)
     LIBS=()
     SEEDS="$ROOT/tests/fixtures/workbooks"
+    ;;
+  pe)
+    SOURCES=(src/embedded/pe_image.cpp)
+    LIBS=()
+    SEEDS="$ROOT/build/win64/tests/win32/dlls"  # the loader's test DLLs, built by scripts/build.sh
     ;;
   *) echo "unknown target $TARGET" >&2; exit 1 ;;
 esac

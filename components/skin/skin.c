@@ -1,0 +1,182 @@
+/* The skin component: gives the windows of the calling thread the colours
+ * of a skin, for the windows that exist when it is attached and for those
+ * created afterwards. It only answers colour requests and paints top-level
+ * backgrounds; text, behaviour and the pixels of other controls stay theirs.
+ *
+ * Skin data is text: a first line "xj-skin 1", then "key=RRGGBB" lines for
+ * window, text and field; "#" lines are comments. */
+#include <windows.h>
+
+typedef struct {
+  COLORREF window, text, field;
+} Colours;
+
+static Colours colours;
+static HBRUSH windowBrush, fieldBrush;
+static HHOOK creationHook;
+static const wchar_t kPreviousProc[] = L"SkinPreviousProc";
+
+static int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+/* Reads "RRGGBB" at `p`, with `n` bytes left; -1 when it is not one. */
+static long ReadColour(const char* p, long n) {
+  long rgb = 0;
+  int i;
+  if (n < 6) return -1;
+  for (i = 0; i < 6; ++i) {
+    const int d = HexDigit(p[i]);
+    if (d < 0) return -1;
+    rgb = rgb * 16 + d;
+  }
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+static int StartsWith(const char* p, long n, const char* word) {
+  long i = 0;
+  for (; word[i]; ++i)
+    if (i >= n || p[i] != word[i]) return 0;
+  return 1;
+}
+
+/* Fills `out` from the skin data; 0 when the data is not a skin or lacks a colour. */
+static int ParseSkin(const char* data, long length, Colours* out) {
+  static const char magic[] = "xj-skin 1";
+  int found = 0;
+  long at = 0;
+  if (!data || length < (long)sizeof magic - 1 || !StartsWith(data, length, magic)) return 0;
+  while (at < length) {
+    long end = at;
+    while (end < length && data[end] != '\n') ++end;
+    {
+      const char* line = data + at;
+      const long n = end - at;
+      struct {
+        const char* key;
+        COLORREF* into;
+        int bit;
+      } fields[] = {{"window=", &out->window, 1}, {"text=", &out->text, 2}, {"field=", &out->field, 4}};
+      int i;
+      for (i = 0; i < 3; ++i) {
+        const long keyLength = lstrlenA(fields[i].key);
+        if (StartsWith(line, n, fields[i].key)) {
+          const long c = ReadColour(line + keyLength, n - keyLength);
+          if (c < 0) return 0;
+          *fields[i].into = (COLORREF)c;
+          found |= fields[i].bit;
+        }
+      }
+    }
+    at = end + 1;
+  }
+  return found == 7;
+}
+
+static BOOL IsGroupBox(HWND hwnd) {
+  wchar_t name[16];
+  return GetClassNameW(hwnd, name, 16) && lstrcmpiW(name, L"Button") == 0 &&
+         (GetWindowLongW(hwnd, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+static BOOL CALLBACK LeaveOutChild(HWND child, LPARAM lParam) {
+  HDC dc = (HDC)lParam;
+  RECT r;
+  /* Only direct children: a child paints its own area, a group box excepted,
+   * whose inside is its parent's background. */
+  if (GetParent(child) != WindowFromDC(dc) || !IsWindowVisible(child) || IsGroupBox(child)) return TRUE;
+  GetWindowRect(child, &r);
+  MapWindowPoints(NULL, GetParent(child), (POINT*)&r, 2);
+  ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  return TRUE;
+}
+
+static LRESULT ColourControl(HDC dc, HBRUSH brush, COLORREF background) {
+  SetTextColor(dc, colours.text);
+  SetBkColor(dc, background);
+  return (LRESULT)brush;
+}
+
+static LRESULT CALLBACK SkinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WNDPROC previous = (WNDPROC)GetPropW(hwnd, kPreviousProc);
+  switch (message) {
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+      CallWindowProcW(previous, hwnd, message, wParam, lParam);
+      return ColourControl((HDC)wParam, windowBrush, colours.window);
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      CallWindowProcW(previous, hwnd, message, wParam, lParam);
+      return ColourControl((HDC)wParam, fieldBrush, colours.field);
+    case WM_ERASEBKGND:
+      if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) {
+        HDC dc = (HDC)wParam;
+        RECT client;
+        const int saved = SaveDC(dc);
+        EnumChildWindows(hwnd, LeaveOutChild, (LPARAM)dc);
+        GetClientRect(hwnd, &client);
+        FillRect(dc, &client, windowBrush);
+        RestoreDC(dc, saved);
+        return 1;
+      }
+      break;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)previous);
+      RemovePropW(hwnd, kPreviousProc);
+      return CallWindowProcW(previous, hwnd, message, wParam, lParam);
+  }
+  return CallWindowProcW(previous, hwnd, message, wParam, lParam);
+}
+
+static void Skin(HWND hwnd) {
+  if (GetPropW(hwnd, kPreviousProc)) return;
+  SetPropW(hwnd, kPreviousProc, (HANDLE)GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+  SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)SkinProc);
+  InvalidateRect(hwnd, NULL, TRUE);
+}
+
+static BOOL CALLBACK SkinChild(HWND hwnd, LPARAM unused) {
+  (void)unused;
+  Skin(hwnd);
+  return TRUE;
+}
+
+static BOOL CALLBACK SkinExisting(HWND hwnd, LPARAM unused) {
+  Skin(hwnd);
+  EnumChildWindows(hwnd, SkinChild, unused);
+  return TRUE;
+}
+
+static LRESULT CALLBACK OnCreation(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) Skin((HWND)wParam);
+  return CallNextHookEx(creationHook, code, wParam, lParam);
+}
+
+/* Attaches the skin to the calling thread once; later calls change nothing.
+ * `text` and the three integers are reserved and must be 0. Answers 1 when
+ * the skin is attached. */
+int WINAPI SkinAttach(const char* data, int length, const char* text, int reserved1, int reserved2, int reserved3) {
+  Colours parsed;
+  (void)text, (void)reserved1, (void)reserved2, (void)reserved3;
+  if (creationHook || !ParseSkin(data, length, &parsed)) return 0;
+  colours = parsed;
+  windowBrush = CreateSolidBrush(colours.window);
+  fieldBrush = CreateSolidBrush(colours.field);
+  creationHook = SetWindowsHookExW(WH_CBT, OnCreation, NULL, GetCurrentThreadId());
+  if (!creationHook) return 0;
+  EnumThreadWindows(GetCurrentThreadId(), SkinExisting, 0);
+  return 1;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  (void)instance, (void)reserved;
+  if (reason == DLL_PROCESS_DETACH && creationHook) {
+    UnhookWindowsHookEx(creationHook);
+    creationHook = NULL;
+  }
+  return TRUE;
+}

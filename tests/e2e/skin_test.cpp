@@ -1,0 +1,106 @@
+// The skin in the real program: when it is attached, and that it changes
+// the look only, never a saved photo.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "app/control_ids.h"
+#include "app/resource_ids.h"
+#include "base/file_io.h"
+#include "base/wide_win32.h"
+#include "harness.h"
+
+namespace xj::e2e {
+namespace {
+
+constexpr COLORREF kSkinWindowColour = RGB(0xE3, 0xEC, 0xE7);  // "window=" in assets/skin/calm.skin
+
+std::string Artifact(const char* name) { return std::string(XJ_ARTIFACT_DIR) + "/" + name; }
+
+// Puts other bytes in place of the skin component in the run directory's
+// copy of the program.
+void ReplaceSkinComponent(const RunDirectory& dir, const std::string& bytes) {
+  HANDLE update = BeginUpdateResourceW(Widen(dir.ProgramPath()).c_str(), FALSE);
+  ASSERT_TRUE(update);
+  ASSERT_TRUE(UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(IDR_SKIN_COMPONENT),
+                              MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), const_cast<char*>(bytes.data()),
+                              static_cast<DWORD>(bytes.size())));
+  ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
+}
+
+// The colour of a label's background as the screen shows it.
+COLORREF LabelBackground(const App& app) {
+  const auto px = app.CapturePixels(标签4);
+  return px.size() >= 3 ? RGB(px[2], px[1], px[0]) : CLR_INVALID;
+}
+
+// The background of a window the program opens later: a message box,
+// answered afterwards. Its text must be the program's own.
+COLORREF MessageBoxBackground(const App& app) {
+  app.Click(保存照片);
+  const auto box = app.WaitMessageBox();
+  if (!box) return CLR_INVALID;
+  EXPECT_EQ(box->text, "您没有选择学生！");
+  POINT corner{2, 2};
+  ClientToScreen(box->hwnd, &corner);
+  HDC screen = GetDC(nullptr);
+  const COLORREF colour = GetPixel(screen, corner.x, corner.y);
+  ReleaseDC(nullptr, screen);
+  box->Press(IDOK);
+  return colour;
+}
+
+TEST(Skin, IsAttachedOnceWithItsDataBeforeTheSettingsAreRead) {
+  RunDirectory dir;
+  ReplaceSkinComponent(dir, *ReadFileBytes(XJ_SKIN_ORDER_PROBE));
+  // The stand-in puts these settings in place when it is attached.
+  dir.Write("skin-order.kym", Gbk("[位置设置]\r\n类别码=1\r\n"));
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  app.Settle();
+  EXPECT_TRUE(app.IsChecked(中职中专单选框)) << "the settings were read before the skin was attached";
+  EXPECT_FALSE(app.IsChecked(中小学单选框));
+  const auto skinData = ReadFileBytes(XJ_SKIN_DATA);
+  ASSERT_TRUE(skinData);
+  EXPECT_EQ(dir.Read("skin-attach.log"), "attach " + std::to_string(skinData->size()) + " 0 0 0 0\r\n");
+}
+
+// Saves the sample portrait for one student; answers the photo's bytes.
+std::string SaveOnePhoto(App& app, const RunDirectory& dir) {
+  app.AddRosterRow({"1", "李四", "女", "110101200901010011"});
+  app.SetText(图片最小编辑框, "1");
+  app.SetText(图片最大编辑框, "500");
+  app.ClickRosterRow(0);
+  app.Click(保存照片);
+  EXPECT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; }));
+  return dir.Read("images\\110101200901010011.jpg").value_or("");
+}
+
+TEST(Skin, ChangesTheLookButNeverASavedPhoto) {
+  RunDirectory skinned, plain;
+  // A component that does not load leaves the ordinary look, silently.
+  ReplaceSkinComponent(plain, "not a DLL");
+  std::string withSkin, withoutSkin;
+  {
+    App app(skinned);
+    ASSERT_TRUE(app.Window());
+    app.Settle();
+    EXPECT_EQ(LabelBackground(app), kSkinWindowColour);
+    EXPECT_TRUE(app.Screenshot(Artifact("skinned_main_window.bmp")));
+    EXPECT_EQ(MessageBoxBackground(app), kSkinWindowColour) << "windows opened later take the skin too";
+    withSkin = SaveOnePhoto(app, skinned);
+  }
+  {
+    App app(plain);
+    ASSERT_TRUE(app.Window());
+    app.Settle();
+    EXPECT_FALSE(app.WaitMessageBox(500ms)) << "nothing is reported";
+    EXPECT_NE(LabelBackground(app), kSkinWindowColour);
+    EXPECT_NE(MessageBoxBackground(app), kSkinWindowColour);
+    withoutSkin = SaveOnePhoto(app, plain);
+  }
+  ASSERT_GT(withSkin.size(), 1000u);
+  EXPECT_EQ(withSkin, withoutSkin);
+}
+
+}  // namespace
+}  // namespace xj::e2e
