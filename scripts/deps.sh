@@ -70,6 +70,22 @@ recipe_giflib() {
   cp gif_lib.h "$DEPS_PREFIX/include/"
 }
 
+# minizip (zip writing and reading on top of zlib) lives in zlib's source
+# package; the zip component links the writer, the tests the reader.
+recipe_minizip() {
+  local cc="$ARCH-w64-mingw32-gcc-posix" out="build-minizip-$ARCH" f
+  rm -rf "$out"
+  mkdir -p "$out" "$DEPS_PREFIX/include/minizip" "$DEPS_PREFIX/lib"
+  for f in zip unzip ioapi iowin32; do
+    "$cc" -O2 -w -I"/usr/$ARCH-w64-mingw32/include" -c "contrib/minizip/$f.c" -o "$out/$f.o"
+  done
+  rm -f "$out/libminizip.a"
+  "$ARCH-w64-mingw32-ar" rcs "$out/libminizip.a" "$out"/*.o
+  cp "$out/libminizip.a" "$DEPS_PREFIX/lib/"
+  cp contrib/minizip/{zip,unzip,ioapi,iowin32}.h "$DEPS_PREFIX/include/minizip/"
+}
+
 build_dep libjpeg-turbo recipe_libjpeg_turbo
 build_dep libpng1.6 recipe_libpng
 build_dep giflib recipe_giflib
+build_dep zlib recipe_minizip

@@ -200,6 +200,7 @@ void MainWindow::RunStartup() {
   intake_.emplace(hwnd_, state_, preview_, roster_, *saver_);
   classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
+  packaging_.emplace(hwnd_, state_);
   presets_->RestoreCategory();
   presets_->RestoreCompression();
 }
@@ -232,6 +233,7 @@ void MainWindow::OnCommand(int id, int code) {
     case 保存照片: saver_->SaveCurrentPhoto(); break;
     case 导入模板: templateImport_->Import(); break;
     case 一键检测: classCheck_->CheckAll(); break;
+    case 制压缩包: packaging_->OnClick(); break;
     case 清空照片: classCheck_->ClearPhotos(); break;
   }
 }

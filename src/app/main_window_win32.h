@@ -19,6 +19,7 @@
 #include "photo/preview_pane_win32.h"
 #include "roster/class_check_win32.h"
 #include "roster/roster_list_win32.h"
+#include "pack/packaging_win32.h"
 #include "roster/template_import_win32.h"
 
 namespace xj {
@@ -63,6 +64,7 @@ class MainWindow {
   std::optional<PhotoIntake> intake_;
   std::optional<ClassCheck> classCheck_;
   std::optional<TemplateImport> templateImport_;
+  std::optional<Packaging> packaging_;
 };
 
 }  // namespace xj

@@ -65,4 +65,10 @@ bool RemoveTree(const std::string& path);
 // compressing volume, otherwise its length; nullopt when it cannot tell.
 std::optional<uint64_t> FileSizeOnDisk(const std::string& path);
 
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+// When the file was last changed, in local time.
+std::optional<LocalTime> FileModifiedTime(const std::string& path);
+
 }  // namespace xj

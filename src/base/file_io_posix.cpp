@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 
 #include "base/file_io.h"
 
@@ -95,6 +96,13 @@ std::optional<uint64_t> FileSizeOnDisk(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
   return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<LocalTime> FileModifiedTime(const std::string& path) {
+  struct stat st {};
+  struct tm local {};
+  if (stat(path.c_str(), &st) != 0 || !localtime_r(&st.st_mtime, &local)) return std::nullopt;
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 }  // namespace xj

@@ -110,4 +110,14 @@ std::optional<uint64_t> FileSizeOnDisk(const std::string& path) {
   return (static_cast<uint64_t>(high) << 32) | low;
 }
 
+std::optional<LocalTime> FileModifiedTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  FILETIME local;
+  SYSTEMTIME t;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data) ||
+      !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &t))
+    return std::nullopt;
+  return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
 }  // namespace xj

@@ -62,6 +62,13 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
 
 }  // namespace
 
+std::string ArtifactPath(std::string_view name) {
+  std::string dir = XJ_ARTIFACT_DIR;
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  return JoinPath("Z:" + dir, name);
+}
+
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
 
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {

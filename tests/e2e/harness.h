@@ -18,6 +18,10 @@ namespace xj::e2e {
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
 
+// A file in the build's artifacts folder, kept after the tests for people
+// and later checks to look at.
+std::string ArtifactPath(std::string_view name);
+
 // Settings and templates hold GBK text.
 std::string Gbk(std::string_view utf8);
 

@@ -15,13 +15,6 @@
 namespace xj::e2e {
 namespace {
 
-std::string Artifact(std::string_view name) {
-  std::string dir = XJ_ARTIFACT_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return JoinPath("Z:" + dir, name);
-}
-
 // The window as designed: a stored category the program does not know
 // makes start-up apply none, so nothing moves the controls.
 struct DesignedRunDirectory : RunDirectory {
@@ -135,7 +128,7 @@ TEST_F(MainWindowTest, ChineseCaptionsRenderInTheInterfaceFont) {
   }
   DeleteDC(dc);
   DeleteObject(font);
-  EXPECT_TRUE(app_.Screenshot(Artifact("main_window.bmp")));
+  EXPECT_TRUE(app_.Screenshot(ArtifactPath("main_window.bmp")));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   std::sort(ms.begin(), ms.end());
   std::printf("save of a 154x189 photo (%lld KB at quality 90): median %.2f ms\n", static_cast<long long>(kb),
               ms[ms.size() / 2]);
-  for (const auto [minimum, maximum] : {std::pair{kb / 2, kb}, std::pair{kb * 10, kb * 20}}) {
+  for (const auto& [minimum, maximum] : {std::pair{kb / 2, kb}, std::pair{kb * 10, kb * 20}}) {
     ms.clear();
     int quality = 0;
     for (int i = 0; i < 21; ++i) {

@@ -1,0 +1,112 @@
+#include "archive_writer.h"
+
+#include <minizip/zip.h>
+
+#include <ctime>
+
+#include "base/file_io.h"
+#include "base/gbk.h"
+#include "zip_names.h"
+#ifdef _WIN32
+#include <minizip/iowin32.h>
+
+#include "base/wide_win32.h"
+#endif
+
+namespace xj::zip {
+namespace {
+
+zipFile OpenZip(const std::string& path) {
+#ifdef _WIN32
+  zlib_filefunc64_def files;
+  fill_win32_filefunc64W(&files);
+  const std::wstring wide = Widen(path);
+  return zipOpen2_64(wide.c_str(), APPEND_STATUS_CREATE, nullptr, &files);
+#else
+  return zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+#endif
+}
+
+zip_fileinfo EntryInfo(const std::string& source, bool folder) {
+  zip_fileinfo info{};
+  LocalTime t{1980, 1, 1, 0, 0, 0};
+  if (const auto modified = FileModifiedTime(source)) t = *modified;
+  if (folder) {
+    // A folder entry takes the time of its packing, not the placeholder's.
+    const std::time_t now = std::time(nullptr);
+    if (const std::tm* local = std::localtime(&now))
+      t = {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday, local->tm_hour, local->tm_min, local->tm_sec};
+  }
+  info.tmz_date.tm_sec = t.second;
+  info.tmz_date.tm_min = t.minute;
+  info.tmz_date.tm_hour = t.hour;
+  info.tmz_date.tm_mday = t.day;
+  info.tmz_date.tm_mon = t.month - 1;
+  info.tmz_date.tm_year = t.year;
+  info.external_fa = folder ? 0x10 : 0x20;  // MS-DOS directory / archive attribute
+  return info;
+}
+
+bool WriteEntry(zipFile zip, const std::string& source, const std::string& gbkName, int level) {
+  const std::string stored = StoredName(gbkName);
+  const bool folder = IsFolderEntry(stored);
+  const auto bytes = ReadFileBytes(source);
+  if (!bytes) return false;
+  const std::string extra = UnicodePathField(stored, GbkToUtf8(stored));
+  const zip_fileinfo info = EntryInfo(source, folder);
+  const bool store = StoreUncompressed(stored);
+  const auto extraSize = static_cast<uInt>(extra.size());
+  if (zipOpenNewFileInZip4_64(zip, stored.c_str(), &info, extra.data(), extraSize, extra.data(), extraSize, nullptr,
+                              store ? 0 : Z_DEFLATED, store ? 0 : level, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                              Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, bytes->size() >= 0xFFFFFFFFu) != ZIP_OK)
+    return false;
+  const bool written =
+      bytes->empty() || zipWriteInFileInZip(zip, bytes->data(), static_cast<unsigned>(bytes->size())) == ZIP_OK;
+  return zipCloseFileInZip(zip) == ZIP_OK && written;
+}
+
+}  // namespace
+
+ArchiveWriter::~ArchiveWriter() { Discard(); }
+
+void ArchiveWriter::Discard() {
+  if (!temp_.empty()) RemoveFile(temp_);
+  temp_.clear();
+  entries_.clear();
+  outcome_ = Outcome::kNotWritten;
+}
+
+bool ArchiveWriter::Open(const std::string& gbkArchivePath) {
+  Discard();
+  target_ = GbkToUtf8(gbkArchivePath);
+  return !target_.empty();
+}
+
+void ArchiveWriter::Add(const std::string& gbkSourcePath, const std::string& gbkEntryName) {
+  entries_.push_back({GbkToUtf8(gbkSourcePath), gbkEntryName});
+}
+
+bool ArchiveWriter::Compress(int level, const std::string& gbkComment) {
+  if (target_.empty()) return false;
+  if (!temp_.empty()) RemoveFile(temp_);
+  temp_ = TemporaryNameBeside(target_);
+  outcome_ = Outcome::kFailed;
+  zipFile zip = OpenZip(temp_);
+  if (!zip) return false;
+  bool ok = true;
+  for (const Entry& entry : entries_) ok = WriteEntry(zip, entry.source, entry.gbkName, level) && ok;
+  ok = zipClose(zip, gbkComment.empty() ? nullptr : gbkComment.c_str()) == ZIP_OK && ok;
+  if (ok) outcome_ = Outcome::kComplete;
+  return ok;
+}
+
+bool ArchiveWriter::Close() {
+  const bool moved = outcome_ == Outcome::kComplete && MoveReplacing(temp_, target_);
+  if (moved) temp_.clear();
+  if (outcome_ != Outcome::kNotWritten && !moved) RemoveFile(target_);
+  Discard();
+  target_.clear();
+  return moved;
+}
+
+}  // namespace xj::zip

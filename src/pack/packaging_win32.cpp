@@ -1,0 +1,127 @@
+#include "pack/packaging_win32.h"
+
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "app/control_ids.h"
+#include "base/file_io.h"
+#include "base/handle_win32.h"
+#include "base/text.h"
+#include "base/ui_win32.h"
+#include "base/wide_win32.h"
+#include "pack/zip_archiver_win32.h"
+
+namespace xj {
+namespace {
+
+std::string WithBackslash(std::string folder) {
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+// The holding folder below the photo folder: every occurrence of the photo
+// folder's path taken out, exactly and with case.
+std::string RelativePath(std::string folder, const std::string& photoFolder) {
+  for (size_t at; (at = folder.find(photoFolder)) != std::string::npos;) folder.erase(at, photoFolder.size());
+  return folder;
+}
+
+// An empty file under a fresh name in the temporary folder.
+std::string CreatePlaceholder() {
+  wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+  if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"xjz", 0, name)) return {};
+  return Narrow(name);
+}
+
+// Each pattern's matches, "." and ".." left out.
+template <typename Visit>
+void ForEachEntry(const std::string& pattern, Visit visit) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(Widen(pattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") visit(found);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
+void ScanFolder(std::string folder, std::vector<ScanEntry>& files, std::vector<ScanEntry>& folders) {
+  folder = WithBackslash(std::move(folder));
+  ForEachEntry(folder + "*.*", [&](const WIN32_FIND_DATAW& found) {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back({Narrow(found.cFileName), folder});
+  });
+  ForEachEntry(folder + "*", [&](const WIN32_FIND_DATAW& found) {
+    const DWORD attributes = found.dwFileAttributes;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
+    const std::string name = Narrow(found.cFileName);
+    folders.push_back({name, folder});
+    ScanFolder(folder + name, files, folders);
+  });
+}
+
+void PackFolder(std::string photoFolder, const std::string& archivePath) {
+  ZipArchiver archiver;
+  std::vector<ScanEntry> files, folders;
+  photoFolder = WithBackslash(std::move(photoFolder));
+  const std::string placeholder = CreatePlaceholder();
+  ProcessPendingMessages();
+  ZipArchiver::WriteEmptyArchive(archivePath);
+  archiver.ArchiveOpen(archivePath);
+  ScanFolder(photoFolder, files, folders);
+  for (const ScanEntry& folder : folders) {
+    archiver.ArchiveAddFile(placeholder, RelativePath(folder.folder, photoFolder) + folder.name + "\\");
+    ProcessPendingMessages();
+  }
+  for (const ScanEntry& file : files)
+    archiver.ArchiveAddFile(file.folder + file.name, RelativePath(file.folder, photoFolder) + file.name);
+  archiver.ArchiveCompress();
+  archiver.ArchiveClose();
+  RemoveFile(placeholder);
+  ProcessPendingMessages();
+}
+
+void ShowInFolder(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (!PathFileExistsW(wide.c_str())) return;
+  PIDLIST_ABSOLUTE item = ILCreateFromPathW(wide.c_str());
+  if (!item) return;
+  // The shell's folder windows need COM on this thread.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+  if (SUCCEEDED(com)) CoUninitialize();
+  ILFree(item);
+}
+
+std::string Packaging::ArchivePath() const {
+  return state_.runDirectory + "\\" + GetText(GetDlgItem(window_, 班级名称)) + ".zip";
+}
+
+void Packaging::OnClick() {
+  if (running_) return;
+  running_ = true;
+  struct Done {
+    bool& running;
+    ~Done() { running = false; }
+  } done{running_};
+
+  if (state_.qualifiedCount <= 0) {
+    ShowMessage(window_, "未进行一键检测或存在不合格照片！", "提示：");
+    return;
+  }
+  if (!ShowMessage(window_, "班级名称是否正确？ ", "请您确认：", MessageButtons::kOkCancel)) return;
+  PackFolder(state_.runDirectory + "\\images\\", ArchivePath());
+  // The class name is read anew each time: the box takes input meanwhile.
+  if (!FileExists(ArchivePath())) {
+    ShowMessage(window_, "制作压缩包失败，请您手工制作压缩包。 ", "温馨提示：");
+    return;
+  }
+  if (!ShowMessage(window_, "成功制作压缩包，打开压缩包所在文件夹请点击确定，否则请取消。 ", "请您选择：",
+                   MessageButtons::kOkCancel))
+    return;
+  ShowInFolder(ArchivePath());
+}
+
+}  // namespace xj

@@ -1,0 +1,151 @@
+// 制压缩包 in the real program, the archive read back by minizip's reader;
+// tests/e2e/check_archive.sh then holds one of them against other tools.
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+// After unzip.h, which it needs.
+#include <minizip/iowin32.h>
+
+#include "app/control_ids.h"
+#include "base/gbk.h"
+#include "base/wide_win32.h"
+#include "harness.h"
+#include "photo/pixel_canvas.h"
+
+namespace xj::e2e {
+namespace {
+
+// Names (UTF-8) and bytes of every entry, in archive order.
+std::vector<std::pair<std::string, std::string>> Entries(const std::string& archive) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  zlib_filefunc64_def files;
+  fill_win32_filefunc64W(&files);
+  unzFile zip = unzOpen2_64(Widen(archive).c_str(), &files);
+  if (!zip) return entries;
+  for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
+    char name[512];
+    unz_file_info64 info;
+    unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+    std::string content(info.uncompressed_size, '\0');
+    unzOpenCurrentFile(zip);
+    if (unzReadCurrentFile(zip, content.data(), static_cast<unsigned>(content.size())) !=
+            static_cast<int>(content.size()) ||
+        unzCloseCurrentFile(zip) != UNZ_OK)
+      content = "<unreadable>";
+    entries.push_back({GbkToUtf8(name), content});
+  }
+  unzClose(zip);
+  return entries;
+}
+
+class Packaging : public testing::Test {
+ protected:
+  // Three students whose photos, named with the name option on, pass the
+  // check; beside them a hidden system file and a subfolder.
+  void SetUp() override {
+    ASSERT_TRUE(app_.Window());
+    for (const auto& row : std::vector<std::vector<std::string>>{{"1", "李四", "女", "110101200901010011"},
+                                                                 {"2", "王五", "男", "11010120090101002X"},
+                                                                 {"3", "张三", "男", "110101200901010038"}}) {
+      app_.AddRosterRow(row);
+      photos_.push_back({row[1] + row[3] + ".jpg", "\xFF\xD8\xFF\xE0" + std::string(20000, row[0][0])});
+    }
+    for (const auto& [name, bytes] : photos_) dir_.Write("images\\" + name, bytes);
+    dir_.Write("images\\Thumbs.db", "thumbnail cache");
+    SetFileAttributesW(Widen(dir_ / "images\\Thumbs.db").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    CreateDirectoryW(Widen(dir_ / "images\\a").c_str(), nullptr);
+    dir_.Write("images\\a\\b.jpg", "\xFF\xD8 below");
+    app_.Click(图片文件名含姓名选择框);
+    ASSERT_TRUE(WaitUntil([&] { return app_.IsChecked(图片文件名含姓名选择框); }));
+    app_.SetText(图片最小编辑框, "0");
+    app_.SetText(图片最大编辑框, "500");
+    app_.Click(一键检测);
+    ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
+    ASSERT_TRUE(WaitUntil([&] { return app_.IsEnabled(制压缩包); }));
+  }
+  void ExpectBox(const char* text, const char* title, int press = IDOK) {
+    const auto box = app_.WaitMessageBox();
+    ASSERT_TRUE(box) << "expected " << text;
+    EXPECT_EQ(box->text, text);
+    EXPECT_EQ(box->title, title);
+    box->Press(press);
+  }
+  // Packs under the class name and declines the folder window.
+  void Pack(const std::string& className) {
+    app_.SetText(班级名称, className);
+    app_.Click(制压缩包);
+    ExpectBox("班级名称是否正确？ ", "请您确认：");
+    ExpectBox("成功制作压缩包，打开压缩包所在文件夹请点击确定，否则请取消。 ", "请您选择：", IDCANCEL);
+  }
+
+  RunDirectory dir_;
+  App app_{dir_};
+  std::vector<std::pair<std::string, std::string>> photos_;
+};
+
+TEST_F(Packaging, PacksEveryFileFolderEntriesFirst) {
+  dir_.Write("2019级一班.zip", "an older archive of the same name");
+  Pack("2019级一班");
+  const std::string archive = dir_ / "2019级一班.zip";
+  const auto entries = Entries(archive);
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.first);
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(names.front(), "a/");
+  EXPECT_EQ(names.back(), "a/b.jpg");
+  std::vector<std::string> middle(names.begin() + 1, names.end() - 1);
+  std::sort(middle.begin(), middle.end());  // in the order the folder lists them
+  std::vector<std::string> expected = {"Thumbs.db"};
+  for (const auto& [name, bytes] : photos_) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(middle, expected);
+  for (const auto& [name, bytes] : entries) {
+    if (name == "a/") continue;
+    const auto original = dir_.Read("images\\" + (name == "a/b.jpg" ? std::string("a\\b.jpg") : name));
+    EXPECT_EQ(bytes, original.value_or("<missing>")) << name;
+  }
+  EXPECT_FALSE(dir_.Exists("images\\2019级一班.zip"));
+
+  // For tests/e2e/check_archive.sh: the archive and the names it must hold.
+  std::string list;
+  for (const auto& name : names) list += name + "\n";
+  CopyFileW(Widen(archive).c_str(), Widen(ArtifactPath("packed_class.zip")).c_str(), FALSE);
+  HANDLE out = CreateFileW(Widen(ArtifactPath("packed_class.names")).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           0, nullptr);
+  DWORD written;
+  WriteFile(out, list.data(), static_cast<DWORD>(list.size()), &written, nullptr);
+  CloseHandle(out);
+}
+
+TEST_F(Packaging, NeedsAPassingCheckSinceTheLastChange) {
+  // A new photo of the first student: the check no longer holds.
+  dir_.Write("images\\" + photos_[0].first, PixelCanvas(300, 400, {40, 90, 200}).ToBmp());
+  app_.ClickRosterRow(0);
+  app_.Click(保存照片);
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
+  ASSERT_TRUE(app_.IsEnabled(制压缩包));
+  app_.Click(制压缩包);
+  ExpectBox("未进行一键检测或存在不合格照片！", "提示：");
+  EXPECT_FALSE(app_.WaitMessageBox(300ms));
+  EXPECT_FALSE(dir_.Exists("2019级一班.zip"));
+}
+
+TEST_F(Packaging, DecliningTheClassNameWritesNothingAndASecondClickStartsNoSecondRun) {
+  app_.Click(制压缩包);
+  app_.Click(制压缩包);
+  ExpectBox("班级名称是否正确？ ", "请您确认：", IDCANCEL);
+  EXPECT_FALSE(app_.WaitMessageBox(500ms));
+  EXPECT_FALSE(dir_.Exists("2019级一班.zip"));
+}
+
+TEST_F(Packaging, TheClassNameMakesTheArchiveName) {
+  Pack("");
+  EXPECT_EQ(Entries(dir_ / ".zip").size(), 6u);
+
+  app_.SetText(班级名称, "一班*?");
+  app_.Click(制压缩包);
+  ExpectBox("班级名称是否正确？ ", "请您确认：");
+  ExpectBox("制作压缩包失败，请您手工制作压缩包。 ", "温馨提示：");
+}
+
+}  // namespace
+}  // namespace xj::e2e
