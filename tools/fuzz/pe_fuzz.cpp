@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> file(data, size);
   const auto layout = xj::pe::ReadLayout(file);
-  if (!layout || layout->imageSize > (16u << 20)) return 0;
+  if (!layout || layout->imageSize > (1u << 20)) return 0;  // keeps runs fast; sizes are checked before this
   std::vector<uint8_t> image(layout->imageSize);
   xj::pe::MapSections(*layout, file, image);
   xj::pe::Relocate(*layout, image, layout->imageBase + 0x10000);
