@@ -72,6 +72,7 @@ void SetUpSlider(HWND slider, const SliderSpec& s) {
 
 bool MainWindow::Create(HINSTANCE instance, int showCommand) {
   PreviewPane::RegisterCanvasClass(instance);
+  CameraWindow::RegisterClasses(instance);
   WNDCLASSEXW wc{sizeof wc};
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance;
@@ -199,6 +200,7 @@ void MainWindow::RunStartup() {
   intake_.emplace(hwnd_, state_, preview_, roster_, *saver_);
   classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
+  camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
 }
@@ -210,7 +212,7 @@ void MainWindow::OnClose() {
 void MainWindow::OnDestroy() {
   if (!state_.runDirectory.empty()) {
     RemoveFile(JoinPath(state_.runDirectory, "tmp.jpg"));
-    RemoveFile(JoinPath(state_.runDirectory, "摄像头临时.jpg"));
+    RemoveFile(JoinPath(state_.runDirectory, kCameraTemporaryFile));
   }
   preview_.ReleasePicture();
   PostQuitMessage(0);
@@ -232,6 +234,7 @@ void MainWindow::OnCommand(int id, int code) {
     case 导入模板: templateImport_->Import(); break;
     case 一键检测: classCheck_->CheckAll(); break;
     case 清空照片: classCheck_->ClearPhotos(); break;
+    case 摄像头拍照单选框: OpenCamera(); break;
   }
 }
 
@@ -270,6 +273,13 @@ void MainWindow::OnCurrentRowChanged() {
     presets_->ReapplyCheckedCategory();
   }
   if (settings_) settings_->WriteValue(keys::k位置设置, keys::k当前位置, IntToText(row));
+}
+
+void MainWindow::OpenCamera() {
+  camera_->Open();
+  if (!IsChecked(Control(摄像头拍照单选框))) return;
+  EnableWindow(Control(选择照片), FALSE);
+  presets_->ReapplyCheckedCategory();
 }
 
 }  // namespace xj

@@ -13,6 +13,7 @@
 #include "app/settings_file.h"
 #include "base/gui_thread_win32.h"
 #include "base/handle_win32.h"
+#include "camera/camera_window_win32.h"
 #include "photo/photo_intake_win32.h"
 #include "photo/photo_saver_win32.h"
 #include "photo/preview_pane_win32.h"
@@ -44,6 +45,7 @@ class MainWindow {
   LRESULT OnNotify(const NMHDR& header);
   LRESULT OnSpinArrows(const NMHDR& header);
   void OnCurrentRowChanged();
+  void OpenCamera();
 
   void CreateControls();
   void RunStartup();
@@ -61,6 +63,7 @@ class MainWindow {
   std::optional<PhotoIntake> intake_;
   std::optional<ClassCheck> classCheck_;
   std::optional<TemplateImport> templateImport_;
+  std::optional<CameraWindow> camera_;
 };
 
 }  // namespace xj

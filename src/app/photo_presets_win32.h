@@ -24,6 +24,8 @@ class PhotoPresets {
   // 自定尺寸 in that order.
   void ReapplyCheckedCategory();
   void RestoreCategory();
+  // Checks 本地照片 and runs its click handling (the camera window closed).
+  void ReturnToFileMode();
   void RestoreCompression();
 
  private:

@@ -7,20 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window_layout.h"
-#include "base/file_io.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 
 namespace xj::e2e {
 namespace {
-
-std::string Artifact(std::string_view name) {
-  std::string dir = XJ_ARTIFACT_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return JoinPath("Z:" + dir, name);
-}
 
 // The window as designed: a stored category the program does not know
 // makes start-up apply none, so nothing moves the controls.
