@@ -149,7 +149,10 @@ LRESULT CALLBACK CameraWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<CameraWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  return self ? self->OnMessage(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  if (message != WM_NCDESTROY) return self->OnMessage(message, wParam, lParam);
+  self->window_ = nullptr;  // the window is gone; the next opening makes a new one
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 LRESULT CameraWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -157,10 +160,6 @@ LRESULT CameraWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: OnCreate(); return 0;
     case WM_CLOSE: Close(); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-      window_ = nullptr;
-      break;
     case WM_COMMAND:
       if (HIWORD(wParam) != BN_CLICKED) break;
       switch (LOWORD(wParam)) {

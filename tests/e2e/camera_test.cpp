@@ -158,42 +158,55 @@ TEST_F(Camera, AGrabShowsTheAreaAsA640x480FrameFittedToThePreview) {
   EXPECT_EQ(app_.Windows(kCameraCaption), std::vector<HWND>{camera}) << "the window stays open";
 }
 
-LRESULT CALLBACK CoverProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
+// A red window of this test, on top of everything, over a screen rectangle.
+class RedCover {
+ public:
+  explicit RedCover(const RECT& r) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = brush_;
+    wc.lpszClassName = kClass;
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, L"", WS_POPUP | WS_VISIBLE,
+                            r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr, nullptr, wc.hInstance, nullptr);
+  }
+  ~RedCover() {
+    DestroyWindow(hwnd_);
+    UnregisterClassW(kClass, GetModuleHandleW(nullptr));
+    DeleteObject(brush_);
+  }
+  explicit operator bool() const { return hwnd_ != nullptr; }
+  // This thread has no message loop: paint when asked.
+  void Paint() const {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    UpdateWindow(hwnd_);
+  }
+
+ private:
+  static constexpr wchar_t kClass[] = L"CameraTestCover";
+  HBRUSH brush_ = CreateSolidBrush(RGB(255, 0, 0));
+  HWND hwnd_ = nullptr;
+};
 
 TEST_F(Camera, TheGrabIgnoresWhatLiesOverTheWindow) {
   HWND camera = OpenCamera();
   ASSERT_TRUE(camera);
   HWND picture = GetDlgItem(camera, camera::摄像头图片框);
-
-  // A red window of this test over the picture area.
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = CoverProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hbrBackground = CreateSolidBrush(RGB(255, 0, 0));
-  wc.lpszClassName = L"CameraTestCover";
-  RegisterClassW(&wc);
-  const RECT area = ScreenRect(picture);
-  HWND cover = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, L"",
-                               WS_POPUP | WS_VISIBLE, area.left, area.top, area.right - area.left,
-                               area.bottom - area.top, nullptr, nullptr, wc.hInstance, nullptr);
-  ASSERT_TRUE(cover);
-  const auto coveredByRed = [&] {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    UpdateWindow(cover);
-    const auto px = app_.CapturePixels(picture);
-    return px.size() > 3 && px[0] == 0 && px[1] == 0 && px[2] == 255;
-  };
-  ASSERT_TRUE(WaitUntil(coveredByRed)) << "the screen shows the cover";
-
-  Grab(camera);
+  {
+    RedCover cover(ScreenRect(picture));
+    ASSERT_TRUE(cover);
+    ASSERT_TRUE(WaitUntil([&] {
+      cover.Paint();
+      const auto px = app_.CapturePixels(picture);
+      return px.size() > 3 && px[0] == 0 && px[1] == 0 && px[2] == 255;
+    })) << "the screen shows the cover";
+    Grab(camera);
+  }
   EXPECT_TRUE(AllBlack(TemporaryFile()));
   EXPECT_EQ(app_.SliderPosition(滑块条1), kFrameFitPosition);
-  DestroyWindow(cover);
   EXPECT_TRUE(AllBlack(app_.CapturePixels(画板1)));
-  DeleteObject(wc.hbrBackground);
 }
 
 TEST_F(Camera, DropsWorkInCameraModeAndASecondGrabReplacesPictureAndFile) {
