@@ -12,6 +12,7 @@
 #include "base/wide_win32.h"
 #include "camera/camera_window_win32.h"
 #include "harness.h"
+#include "photo/crop_canvas.h"
 #include "photo/pixel_canvas.h"
 
 namespace xj::e2e {
@@ -36,8 +37,16 @@ BmpHeader ReadBmpHeader(const std::string& bytes) {
   return {width, height, bitCount, bytes.size() - 54};
 }
 
+constexpr Bgr kBlack{0, 0, 0};
+
+// A pixel of the 154-pixel-wide preview.
+bool PixelIs(const std::vector<uint8_t>& px, int x, int y, Bgr c) {
+  const uint8_t* p = &px[(static_cast<size_t>(y) * 154 + x) * 3];
+  return p[0] == c.b && p[1] == c.g && p[2] == c.r;
+}
+
 bool AllBlack(const std::string& bmp) {
-  return std::all_of(bmp.begin() + 54, bmp.end(), [](char c) { return c == 0; });
+  return bmp.size() > 54 && std::all_of(bmp.begin() + 54, bmp.end(), [](char c) { return c == 0; });
 }
 bool AllBlack(const std::vector<uint8_t>& px) {
   return !px.empty() && std::all_of(px.begin(), px.end(), [](uint8_t c) { return c == 0; });
@@ -156,6 +165,35 @@ TEST_F(Camera, AGrabShowsTheAreaAsA640x480FrameFittedToThePreview) {
 
   EXPECT_TRUE(app_.IsEnabled(制压缩包));
   EXPECT_EQ(app_.Windows(kCameraCaption), std::vector<HWND>{camera}) << "the window stays open";
+}
+
+// A save clears the preview and keeps the picture, zoom and offset, so a
+// drag afterwards paints the frame alone over the background: its edges
+// show where it ends.
+TEST_F(Camera, TheFrameIsDrawn252x189FromTheTopLeft) {
+  app_.AddRosterRow({"1", "李四", "女", "110101200901010011"});
+  app_.ClickRosterRow(0);
+  app_.SetText(图片最小编辑框, "-1");  // any size passes: the save is only here to clear
+  app_.SetText(图片最大编辑框, "500");
+  HWND camera = OpenCamera();
+  ASSERT_TRUE(camera);
+  Grab(camera);
+  const auto clearBySaving = [&] {
+    app_.Click(保存照片);
+    return WaitUntil([&] { return PixelIs(app_.CapturePixels(画板1), 0, 0, kPreviewBackground); });
+  };
+
+  ASSERT_TRUE(clearBySaving());
+  app_.Drag(画板1, {100, 100}, {2, 100});  // offset -98: the right edge at 154
+  auto px = app_.CapturePixels(画板1);
+  EXPECT_TRUE(PixelIs(px, 153, 0, kBlack) && PixelIs(px, 153, 188, kBlack) && PixelIs(px, 0, 188, kBlack));
+
+  ASSERT_TRUE(clearBySaving());
+  app_.Drag(画板1, {100, 100}, {99, 99});  // offset -99, -1
+  px = app_.CapturePixels(画板1);
+  EXPECT_TRUE(PixelIs(px, 152, 187, kBlack));
+  EXPECT_TRUE(PixelIs(px, 153, 0, kPreviewBackground)) << "252 wide";
+  EXPECT_TRUE(PixelIs(px, 0, 188, kPreviewBackground)) << "189 high";
 }
 
 // A red window of this test, on top of everything, over a screen rectangle.
