@@ -72,6 +72,7 @@ void SetUpSlider(HWND slider, const SliderSpec& s) {
 
 bool MainWindow::Create(HINSTANCE instance, int showCommand) {
   PreviewPane::RegisterCanvasClass(instance);
+  CameraWindow::RegisterClasses(instance);
   WNDCLASSEXW wc{sizeof wc};
   wc.lpfnWndProc = Proc;
   wc.hInstance = instance;
@@ -201,6 +202,7 @@ void MainWindow::RunStartup() {
   classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
   packaging_.emplace(hwnd_, state_);
+  camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
 }
@@ -212,7 +214,7 @@ void MainWindow::OnClose() {
 void MainWindow::OnDestroy() {
   if (!state_.runDirectory.empty()) {
     RemoveFile(JoinPath(state_.runDirectory, "tmp.jpg"));
-    RemoveFile(JoinPath(state_.runDirectory, "摄像头临时.jpg"));
+    RemoveFile(JoinPath(state_.runDirectory, kCameraTemporaryFile));
   }
   preview_.ReleasePicture();
   PostQuitMessage(0);
@@ -235,6 +237,7 @@ void MainWindow::OnCommand(int id, int code) {
     case 一键检测: classCheck_->CheckAll(); break;
     case 制压缩包: packaging_->OnClick(); break;
     case 清空照片: classCheck_->ClearPhotos(); break;
+    case 摄像头拍照单选框: OpenCamera(); break;
   }
 }
 
@@ -273,6 +276,13 @@ void MainWindow::OnCurrentRowChanged() {
     presets_->ReapplyCheckedCategory();
   }
   if (settings_) settings_->WriteValue(keys::k位置设置, keys::k当前位置, IntToText(row));
+}
+
+void MainWindow::OpenCamera() {
+  camera_->Open();
+  if (!IsChecked(Control(摄像头拍照单选框))) return;
+  EnableWindow(Control(选择照片), FALSE);
+  presets_->ReapplyCheckedCategory();
 }
 
 }  // namespace xj

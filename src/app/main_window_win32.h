@@ -14,6 +14,7 @@
 #include "base/gui_thread_win32.h"
 #include "base/handle_win32.h"
 #include "embedded/skin_win32.h"
+#include "camera/camera_window_win32.h"
 #include "photo/photo_intake_win32.h"
 #include "photo/photo_saver_win32.h"
 #include "photo/preview_pane_win32.h"
@@ -46,6 +47,7 @@ class MainWindow {
   LRESULT OnNotify(const NMHDR& header);
   LRESULT OnSpinArrows(const NMHDR& header);
   void OnCurrentRowChanged();
+  void OpenCamera();
 
   void CreateControls();
   void RunStartup();
@@ -65,6 +67,7 @@ class MainWindow {
   std::optional<ClassCheck> classCheck_;
   std::optional<TemplateImport> templateImport_;
   std::optional<Packaging> packaging_;
+  std::optional<CameraWindow> camera_;
 };
 
 }  // namespace xj

@@ -134,6 +134,11 @@ void PhotoPresets::LocalPhotoClicked() {
   ReapplyCheckedCategory();
 }
 
+void PhotoPresets::ReturnToFileMode() {
+  SetChecked(Control(本地照片单选框), true);
+  LocalPhotoClicked();
+}
+
 void PhotoPresets::RestoreCategory() {
   const auto category = StoredCategory(settings_.ReadValue(keys::k位置设置, keys::k类别码));
   if (!category) return;

@@ -27,6 +27,8 @@ class PhotoPresets {
   void ReapplyCheckedCategory();
   void RestoreCategory();
   // The compression slider and the automatic-compression box.
+  // Checks 本地照片 and runs its click handling (the camera window closed).
+  void ReturnToFileMode();
   void RestoreCompression();
 
  private:

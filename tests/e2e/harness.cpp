@@ -41,23 +41,27 @@ std::wstring ClassOf(HWND hwnd) {
   return std::wstring(name, static_cast<size_t>(std::max(n, 0)));
 }
 
-// Top-level windows of a process with a given class.
-std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
+// Visible top-level windows of a process that pass a test.
+std::vector<HWND> TopLevelWindows(DWORD processId, const std::function<bool(HWND)>& wanted) {
   struct Search {
     DWORD processId;
-    const wchar_t* className;
+    const std::function<bool(HWND)>& wanted;
     std::vector<HWND> found;
-  } search{processId, className, {}};
+  } search{processId, wanted, {}};
   EnumWindows(
       [](HWND hwnd, LPARAM param) -> BOOL {
         auto& s = *reinterpret_cast<Search*>(param);
         DWORD pid = 0;
         GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == s.processId && IsWindowVisible(hwnd) && ClassOf(hwnd) == s.className) s.found.push_back(hwnd);
+        if (pid == s.processId && IsWindowVisible(hwnd) && s.wanted(hwnd)) s.found.push_back(hwnd);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
+  return TopLevelWindows(processId, [&](HWND hwnd) { return ClassOf(hwnd) == className; });
 }
 
 }  // namespace
@@ -70,6 +74,13 @@ std::string ArtifactPath(std::string_view name) {
 }
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
+
+std::string Artifact(std::string_view name) {
+  std::string dir = XJ_ARTIFACT_DIR;
+  for (char& c : dir)
+    if (c == '/') c = '\\';
+  return JoinPath("Z:" + dir, name);
+}
 
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -133,7 +144,12 @@ App::~App() {
 }
 
 HWND App::Control(int id) const { return GetDlgItem(window_, id); }
+
+std::vector<HWND> App::Windows(std::string_view caption) const {
+  return TopLevelWindows(process_.dwProcessId, [&](HWND hwnd) { return WindowTextOf(hwnd) == caption; });
+}
 std::string App::Text(int id) const { return WindowTextOf(Control(id)); }
+std::string App::Text(HWND window) const { return WindowTextOf(window); }
 std::string App::WindowText() const { return WindowTextOf(window_); }
 
 void App::SetText(int id, std::string_view utf8) const {
@@ -151,6 +167,7 @@ void App::Key(int id, UINT virtualKey) const {
 }
 
 void App::Click(int id) const { PostMessageW(Control(id), BM_CLICK, 0, 0); }
+void App::Click(HWND window, int id) const { PostMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
 bool App::IsEnabled(int id) const { return IsWindowEnabled(Control(id)); }
 bool App::IsVisible(int id) const { return IsWindowVisible(Control(id)); }
 bool App::IsChecked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -272,9 +289,10 @@ void App::Drag(int id, POINT from, POINT to) const {
   Settle();
 }
 
-std::vector<uint8_t> App::CapturePixels(int id, SIZE* size) const {
+std::vector<uint8_t> App::CapturePixels(int id, SIZE* size) const { return CapturePixels(Control(id), size); }
+
+std::vector<uint8_t> App::CapturePixels(HWND control, SIZE* size) const {
   Settle();
-  HWND control = Control(id);
   RECT r{};
   GetClientRect(control, &r);
   POINT origin{0, 0};
@@ -407,14 +425,15 @@ std::optional<DWORD> App::WaitExit(Duration timeout) const {
   return code;
 }
 
-bool App::Screenshot(const std::string& bmpPath) const {
+bool App::Screenshot(const std::string& bmpPath, HWND window) const {
+  if (!window) window = window_;
   // Paint everything now, then give the X server a moment to show it.
   WaitForInputIdle(process_.hProcess, 5000);
-  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  SendMessageW(window_, WM_NULL, 0, 0);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  SendMessageW(window, WM_NULL, 0, 0);
   Sleep(300);
   RECT r{};
-  GetWindowRect(window_, &r);
+  GetWindowRect(window, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   BITMAPINFO info{};

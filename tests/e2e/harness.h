@@ -25,6 +25,9 @@ std::string ArtifactPath(std::string_view name);
 // Settings and templates hold GBK text.
 std::string Gbk(std::string_view utf8);
 
+// Where a test leaves a file for people to look at (screenshots).
+std::string Artifact(std::string_view name);
+
 // Polls `condition` until it holds or `timeout` passes.
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout = 10s);
 
@@ -67,14 +70,19 @@ class App {
 
   HWND Window() const { return window_; }
   HWND Control(int id) const;
+  // The program's visible top-level windows with this caption.
+  std::vector<HWND> Windows(std::string_view caption) const;
 
   std::string Text(int id) const;
+  std::string Text(HWND window) const;
   std::string WindowText() const;
   void SetText(int id, std::string_view utf8) const;
   // Types each character as a key press would deliver it.
   void Type(int id, std::string_view utf8) const;
   void Key(int id, UINT virtualKey) const;
   void Click(int id) const;
+  // Clicks a button of another window of the program.
+  void Click(HWND window, int id) const;
   bool IsEnabled(int id) const;
   bool IsVisible(int id) const;
   bool IsChecked(int id) const;
@@ -109,6 +117,7 @@ class App {
   // The pixels of a control as the screen shows them, B, G, R per pixel,
   // rows top to bottom.
   std::vector<uint8_t> CapturePixels(int id, SIZE* size = nullptr) const;
+  std::vector<uint8_t> CapturePixels(HWND control, SIZE* size = nullptr) const;
 
   // Drops files on the main window, as the desktop shell does.
   void DropFiles(const std::vector<std::string>& paths) const;
@@ -128,8 +137,9 @@ class App {
   bool IsRunning() const;
   std::optional<DWORD> WaitExit(Duration timeout = 10s) const;
 
-  // Writes a BMP of the main window as it is on the screen.
-  bool Screenshot(const std::string& bmpPath) const;
+  // Writes a BMP of a window of the program (the main window when none is
+  // given) as it is on the screen.
+  bool Screenshot(const std::string& bmpPath, HWND window = nullptr) const;
 
  private:
   // A block of memory inside the program, for messages that carry pointers.

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window_layout.h"
-#include "base/file_io.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "harness.h"
