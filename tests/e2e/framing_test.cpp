@@ -94,7 +94,7 @@ TEST(Categories, EachCategoryPlacesThePreviewAndIsStored) {
   app.SetText(照片宽度编辑框, "");
   app.Type(照片宽度编辑框, "155");
   EXPECT_TRUE(WaitUntil([&] { return CanvasPlace(app) == Place{442, 8, 155, 189}; })) << CanvasPlace(app);
-  EXPECT_EQ(Setting(dir, "宽"), "155");
+  EXPECT_TRUE(WaitUntil([&] { return Setting(dir, "宽") == "155"; })) << Setting(dir, "宽");
   EXPECT_EQ(Setting(dir, "类别码"), "0");
 }
 
