@@ -6,6 +6,7 @@
 
 #include "base/file_io.h"
 #include "base/gbk.h"
+#include "buffered_output.h"
 #include "zip_names.h"
 #ifdef _WIN32
 #include <minizip/iowin32.h>
@@ -16,15 +17,24 @@
 namespace xj::zip {
 namespace {
 
-zipFile OpenZip(const std::string& path) {
+zipFile OpenZip(const std::string& path, BufferedOutput& output) {
+  zlib_filefunc64_def files = output.Functions();
 #ifdef _WIN32
-  zlib_filefunc64_def files;
-  fill_win32_filefunc64W(&files);
   const std::wstring wide = Widen(path);
   return zipOpen2_64(wide.c_str(), APPEND_STATUS_CREATE, nullptr, &files);
 #else
-  return zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  return zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &files);
 #endif
+}
+
+zlib_filefunc64_def SystemFiles() {
+  zlib_filefunc64_def files;
+#ifdef _WIN32
+  fill_win32_filefunc64W(&files);
+#else
+  fill_fopen64_filefunc(&files);
+#endif
+  return files;
 }
 
 zip_fileinfo EntryInfo(const std::string& source, bool folder) {
@@ -91,7 +101,8 @@ bool ArchiveWriter::Compress(int level, const std::string& gbkComment) {
   if (!temp_.empty()) RemoveFile(temp_);
   temp_ = TemporaryNameBeside(target_);
   outcome_ = Outcome::kFailed;
-  zipFile zip = OpenZip(temp_);
+  BufferedOutput output(SystemFiles());
+  zipFile zip = OpenZip(temp_, output);
   if (!zip) return false;
   bool ok = true;
   for (const Entry& entry : entries_) ok = WriteEntry(zip, entry.source, entry.gbkName, level) && ok;
