@@ -13,12 +13,14 @@
 #include "app/settings_file.h"
 #include "base/gui_thread_win32.h"
 #include "base/handle_win32.h"
+#include "bulletin/bulletin_win32.h"
 #include "photo/photo_intake_win32.h"
 #include "photo/photo_saver_win32.h"
 #include "photo/preview_pane_win32.h"
 #include "roster/class_check_win32.h"
 #include "roster/roster_list_win32.h"
 #include "roster/template_import_win32.h"
+#include "windows/about_window_win32.h"
 
 namespace xj {
 
@@ -44,6 +46,7 @@ class MainWindow {
   LRESULT OnNotify(const NMHDR& header);
   LRESULT OnSpinArrows(const NMHDR& header);
   void OnCurrentRowChanged();
+  void OnTimer(UINT_PTR id);
 
   void CreateControls();
   void RunStartup();
@@ -61,6 +64,8 @@ class MainWindow {
   std::optional<PhotoIntake> intake_;
   std::optional<ClassCheck> classCheck_;
   std::optional<TemplateImport> templateImport_;
+  std::optional<BulletinUi> bulletin_;
+  AboutWindow about_;
 };
 
 }  // namespace xj

@@ -29,8 +29,8 @@ constexpr size_t kMaxBody = 256 * 1024;
 constexpr DWORD kStepTimeoutMs = 3000;
 constexpr ULONGLONG kFetchLimitMs = 6000;
 
-// Wine passes time-outs of the root or connection handle on to nothing;
-// the request handle's own count.
+// Set on every handle: clients differ in which handle's time-outs a
+// request inherits (some Wine versions honour only the request's own).
 void BoundTimeouts(HINTERNET handle) {
   for (DWORD option :
        {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {

@@ -29,12 +29,6 @@ std::string ProgramUnderTest() {
   return path;
 }
 
-std::string WindowTextOf(HWND hwnd) {
-  wchar_t buffer[4096];
-  const LRESULT n = SendMessageW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
-  return Narrow(std::wstring_view(buffer, static_cast<size_t>(n)));
-}
-
 std::wstring ClassOf(HWND hwnd) {
   wchar_t name[64];
   const int n = GetClassNameW(hwnd, name, std::size(name));
@@ -61,6 +55,12 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
 }
 
 }  // namespace
+
+std::string WindowTextOf(HWND hwnd) {
+  wchar_t buffer[8192];
+  const LRESULT n = SendMessageW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
+  return Narrow(std::wstring_view(buffer, static_cast<size_t>(n)));
+}
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
 
@@ -100,7 +100,8 @@ void MessageBoxSeen::Press(int buttonId) const {
 
 // --- App ----------------------------------------------------------------------
 
-App::App(const RunDirectory& dir) {
+App::App(const RunDirectory& dir, const std::string& bulletinUrl) {
+  SetEnvironmentVariableW(L"XJZP_BULLETIN_URL", Widen(bulletinUrl).c_str());
   STARTUPINFOW startup{sizeof startup};
   std::wstring program = Widen(dir.ProgramPath());
   std::wstring commandLine = L"\"" + program + L"\"";
@@ -389,6 +390,28 @@ std::optional<MessageBoxSeen> App::WaitMessageBox(Duration timeout) const {
   return seen;
 }
 
+HWND App::FindWindowOfClass(const wchar_t* className) const {
+  const auto found = TopLevelWindows(process_.dwProcessId, className);
+  return found.empty() ? nullptr : found.front();
+}
+
+LinkSeen App::Link(HWND link) const {
+  RemoteBuffer remote(process_.hProcess, sizeof(LITEM));
+  LITEM item{};
+  item.mask = LIF_ITEMINDEX | LIF_URL;
+  remote.Write(0, &item, sizeof item);
+  SendMessageW(link, LM_GETITEM, 0, reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  remote.Read(0, &item, sizeof item);
+  item.szUrl[std::size(item.szUrl) - 1] = 0;
+  return {WindowTextOf(link), Narrow(item.szUrl)};
+}
+
+void App::ClickAt(HWND control, POINT at) const {
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  Settle();
+}
+
 void App::RequestClose() const { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 bool App::IsRunning() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
@@ -400,14 +423,15 @@ std::optional<DWORD> App::WaitExit(Duration timeout) const {
   return code;
 }
 
-bool App::Screenshot(const std::string& bmpPath) const {
+bool App::Screenshot(const std::string& bmpPath, HWND window) const {
+  if (!window) window = window_;
   // Paint everything now, then give the X server a moment to show it.
   WaitForInputIdle(process_.hProcess, 5000);
-  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  SendMessageW(window_, WM_NULL, 0, 0);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  SendMessageW(window, WM_NULL, 0, 0);
   Sleep(300);
   RECT r{};
-  GetWindowRect(window_, &r);
+  GetWindowRect(window, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   BITMAPINFO info{};

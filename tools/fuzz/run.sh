@@ -1,10 +1,10 @@
 #!/bin/bash
 # Builds a fuzz target with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it seeded with the fixtures.
-# Usage: tools/fuzz/run.sh picture|workbook [SECONDS]
+# Usage: tools/fuzz/run.sh picture|workbook|bulletin [SECONDS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-TARGET="${1:?target: picture or workbook}"
+TARGET="${1:?target: picture, workbook or bulletin}"
 SECONDS_TO_RUN="${2:-600}"
 OUT="$ROOT/build/fuzz"
 mkdir -p "$OUT/corpus-$TARGET"
@@ -21,6 +21,14 @@ case "$TARGET" in
              src/base/gbk.cpp src/base/gbk_iconv.cpp)
     LIBS=()
     SEEDS="$ROOT/tests/fixtures/workbooks"
+    ;;
+  bulletin)
+    c++ -std=c++20 -O1 -o "$OUT/gb2312_table_gen" "$ROOT/tools/gen/gb2312_table_gen.cpp"
+    "$OUT/gb2312_table_gen" "$OUT/gb2312_table.cpp"
+    SOURCES=(src/bulletin/bulletin.cpp src/bulletin/gb2312.cpp src/bulletin/url.cpp src/base/text.cpp
+             "$OUT/gb2312_table.cpp")
+    LIBS=()
+    SEEDS="$ROOT/tools/bulletin"
     ;;
   *) echo "unknown target $TARGET" >&2; exit 1 ;;
 esac
