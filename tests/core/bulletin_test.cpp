@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "bulletin/gb2312.h"
+#include "support/fixture.h"
+
 namespace xj {
 namespace {
 
@@ -125,6 +128,19 @@ TEST(ParseBulletin, DropsAddressesThatAreNotWebPages) {
   EXPECT_EQ(b.adLink, "");
   EXPECT_EQ(b.downloadAddress, "");
   EXPECT_EQ(b.messageAddress, "");
+}
+
+// What a new user sees on the first start with the demo server.
+TEST(DemoBulletin, IsAcceptedAndShowsAnAnnouncementAndAnAd) {
+  const std::string file = test::FixtureBytes("../../tools/bulletin", "demo_bulletin.txt");
+  ASSERT_FALSE(file.empty());
+  const Bulletin b = ParseBulletin(Gb2312CheckedText(file));
+  EXPECT_NE(b.announcement, "");
+  EXPECT_TRUE(b.ShowsAd());
+  EXPECT_NE(b.adLink, "");
+  EXPECT_NE(b.messageAddress, "");
+  EXPECT_FALSE(b.ShowsPopup());
+  EXPECT_FALSE(b.OffersUpdate());
 }
 
 TEST(PopupSlide, StartsBelowTheScreenAndRestsAboveTheTaskbar) {
