@@ -4,6 +4,11 @@
 // After windows.h, which it needs.
 #include <wininet.h>
 
+#include <chrono>
+#include <future>
+#include <system_error>
+#include <thread>
+
 #include "base/handle_win32.h"
 #include "base/wide_win32.h"
 #include "bulletin/gb2312.h"
@@ -24,10 +29,11 @@ constexpr char kHeaders[] = "Accept: */*\r\nContent-Type: application/x-www-form
 constexpr DWORD kReadSize = 1024;
 constexpr size_t kMaxBody = 256 * 1024;
 // The platform's own time-outs freeze start-up for up to a minute on a
-// network that drops packets. Each step gets this long, and the whole
-// reading of the body no more than kFetchLimitMs.
+// network that drops packets. Each step gets kStepTimeoutMs; the whole
+// fetch no more than kFetchBound, which also covers what no time-out
+// reaches: name resolution, and a body that trickles in without end.
 constexpr DWORD kStepTimeoutMs = 3000;
-constexpr ULONGLONG kFetchLimitMs = 6000;
+constexpr auto kFetchBound = std::chrono::seconds(5);
 
 // Set on every handle: clients differ in which handle's time-outs a
 // request inherits (some Wine versions honour only the request's own).
@@ -39,10 +45,9 @@ void BoundTimeouts(HINTERNET handle) {
   }
 }
 
-}  // namespace
-
-std::string HttpRequest(std::string_view url, std::string_view body, bool certificateCheck) {
-  const ULONGLONG started = GetTickCount64();
+// The request itself; stops reading once the caller has stopped waiting.
+std::string Fetch(const std::string& url, const std::string& body, bool certificateCheck,
+                  std::chrono::steady_clock::time_point deadline) {
   InternetHandle root(InternetOpenW(kAgent, INTERNET_OPEN_TYPE_DIRECT, L"", L"", 0));
   if (!root) return {};
   BoundTimeouts(root.get());
@@ -64,9 +69,27 @@ std::string HttpRequest(std::string_view url, std::string_view body, bool certif
   DWORD count = 0;
   while (InternetReadFile(request.get(), buffer, kReadSize, &count) && count > 0) {
     received.append(buffer, count);
-    if (received.size() > kMaxBody || GetTickCount64() - started > kFetchLimitMs) return {};
+    if (received.size() > kMaxBody || std::chrono::steady_clock::now() > deadline) return {};
   }
   return Gb2312CheckedText(received);
+}
+
+}  // namespace
+
+// The fetch runs on a thread of its own so that the caller can stop
+// waiting at the bound; a late answer is dropped with the thread.
+std::string HttpRequest(std::string_view url, std::string_view body, bool certificateCheck) {
+  const auto deadline = std::chrono::steady_clock::now() + kFetchBound;
+  std::packaged_task<std::string()> fetch([url = std::string(url), body = std::string(body), certificateCheck,
+                                           deadline] { return Fetch(url, body, certificateCheck, deadline); });
+  std::future<std::string> result = fetch.get_future();
+  try {
+    std::thread(std::move(fetch)).detach();
+  } catch (const std::system_error&) {
+    return {};  // no thread to be had: as if the fetch failed
+  }
+  if (result.wait_until(deadline) != std::future_status::ready) return {};
+  return result.get();
 }
 
 }  // namespace xj

@@ -69,12 +69,17 @@ std::string LoopbackServer::Answer(int status, std::string_view body, std::strin
 void LoopbackServer::Serve(std::string answer) {
   std::lock_guard lock(mutex_);
   answer_ = std::move(answer);
-  stall_ = false;
+  mode_ = Mode::kAnswer;
 }
 
 void LoopbackServer::Stall() {
   std::lock_guard lock(mutex_);
-  stall_ = true;
+  mode_ = Mode::kStall;
+}
+
+void LoopbackServer::Trickle() {
+  std::lock_guard lock(mutex_);
+  mode_ = Mode::kTrickle;
 }
 
 std::string LoopbackServer::Url(std::string_view path) const {
@@ -103,20 +108,23 @@ void LoopbackServer::Run() {
 void LoopbackServer::Handle(SOCKET client) {
   const std::string request = ReadRequest(client);
   std::string answer;
+  Mode mode;
   {
     std::lock_guard lock(mutex_);
     requests_.push_back(request);
-    if (stall_) {
+    mode = mode_;
+    if (mode == Mode::kStall) {
       held_.push_back(client);
       return;
     }
-    answer = answer_;
+    answer = mode == Mode::kTrickle ? "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" : answer_;
   }
   for (size_t sent = 0; sent < answer.size();) {
     const int n = send(client, answer.data() + sent, static_cast<int>(answer.size() - sent), 0);
     if (n <= 0) break;
     sent += n;
   }
+  while (mode == Mode::kTrickle && !stopping_ && send(client, "a", 1, 0) == 1) Sleep(200);
   shutdown(client, SD_SEND);
   closesocket(client);
 }

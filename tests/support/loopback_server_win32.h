@@ -1,6 +1,6 @@
 // An HTTP server on 127.0.0.1 for tests: it records each request as it
-// came over the wire and gives one canned answer, or accepts and never
-// answers.
+// came over the wire and gives one canned answer, accepts and never
+// answers, or answers a byte at a time without end.
 #pragma once
 #include <winsock2.h>
 
@@ -23,9 +23,11 @@ class LoopbackServer {
   // A whole answer: status line, headers and body.
   static std::string Answer(int status, std::string_view body, std::string_view extraHeaders = "");
 
-  // What every later request gets; never answering when `stall` is set.
+  // What every later request gets: `answer`, nothing, or an endless body
+  // one byte every 200 ms.
   void Serve(std::string answer);
   void Stall();
+  void Trickle();
 
   int Port() const { return port_; }
   std::string Url(std::string_view path = "/") const;
@@ -40,7 +42,7 @@ class LoopbackServer {
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::string answer_;
-  bool stall_ = false;
+  enum class Mode { kAnswer, kStall, kTrickle } mode_ = Mode::kAnswer;
   std::vector<std::string> requests_;
   std::vector<SOCKET> held_;
   std::thread thread_;

@@ -82,8 +82,12 @@ TEST(HttpRequest, GivesUpInSecondsWhenNoAnswerComes) {
   EXPECT_EQ(silent.Requests().size(), 1u);
   // The platform's default would wait a minute or more.
   EXPECT_LT(waited, std::chrono::seconds(10));
-  std::printf("closed port and a silent server gave up after %lld ms\n",
-              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+
+  LoopbackServer endless;
+  endless.Trickle();
+  start = Clock::now();
+  EXPECT_EQ(HttpRequest(endless.Url("/bulletin")), "");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10)) << "a body that never ends is given up";
 }
 
 }  // namespace
