@@ -195,6 +195,7 @@ TEST_F(Bulletin, ThePopupRisesFromBelowTheScreenAndTheCrossSendsItBack) {
   EXPECT_EQ(r.bottom - r.top, 230);
   EXPECT_TRUE(WaitUntil([&] { return PopupRect().top == screenHeight - 230 - 45; }, 30s)) << PopupRect().top;
   EXPECT_EQ(PopupRect().left, screenWidth - 360);
+  app_->Screenshot(XJ_ARTIFACT_DIR "/popup.bmp", popup);
   // The page view asked for the pop-up's page.
   EXPECT_TRUE(WaitUntil([&] {
     for (const std::string& request : server_.Requests())
