@@ -13,15 +13,28 @@ source "$(dirname "$0")/common.sh"
 RUN_DIR="$BUILD/run"
 mkdir -p "$RUN_DIR"
 cp -u "$WIN_BUILD/src/xjzp.exe" "$RUN_DIR/"
+
+# The demo bulletin server, so that the first start shows an announcement
+# and an ad link; a server already on the port is left to answer.
+"$ROOT/tools/bulletin/bulletin_server.py" >/dev/null 2>&1 &
+SERVER_PID=$!
+stop_server() { kill "$SERVER_PID" 2>/dev/null || true; }
+for _ in $(seq 50); do
+  python3 -c 'import socket; socket.create_connection(("127.0.0.1", 8231), 0.1)' 2>/dev/null && break
+  sleep 0.1
+done
+
 wine_env
 cd "$RUN_DIR"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec "$WINE" xjzp.exe
+  trap stop_server EXIT
+  "$WINE" xjzp.exe
+  exit
 fi
 
 ensure_display
-trap 'wineserver -k 2>/dev/null || true; stop_display' EXIT
+trap 'wineserver -k 2>/dev/null || true; stop_display; stop_server' EXIT
 "$WINE" xjzp.exe >/dev/null 2>&1 &
 window=""
 for _ in $(seq 300); do

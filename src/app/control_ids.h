@@ -48,6 +48,24 @@ enum 控件 : int {
   // The up/down arrows of the two size boxes.
   照片宽度调节器,
   照片高度调节器,
+  // The main window's timer that slides the pop-up.
+  弹窗时钟,
 };
+
+// The windows the main window opens; each numbers its own controls.
+namespace 弹窗 {
+inline constexpr wchar_t kClassName[] = L"XjPopupWindow";
+enum : int { 超文本浏览框1 = 2001, 图片框1, 时钟1 };
+}  // namespace 弹窗
+
+namespace 更新窗口 {
+inline constexpr wchar_t kClassName[] = L"XjUpdateWindow";
+enum : int { 标签1 = 3001, 标签2, 编辑框1, 超级链接框1 };
+}  // namespace 更新窗口
+
+namespace 关于窗口 {
+inline constexpr wchar_t kClassName[] = L"XjAboutWindow";
+enum : int { 图片框1 = 4001, 标签1, 超级链接框2, 超级链接框1, 标签2 };
+}  // namespace 关于窗口
 
 }  // namespace xj

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
+#include "bulletin/web_link_win32.h"
 #include "roster/photo_store.h"
 #include "roster/student_labels.h"
 
@@ -84,13 +85,12 @@ bool MainWindow::Create(HINSTANCE instance, int showCommand) {
 
   // No WS_CLIPCHILDREN: the group box leaves its inside to the window's background.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  const int x = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - kMainWindowWidth) / 2);
-  const int y = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - kMainWindowHeight) / 2);
-  if (!CreateWindowExW(0, kClassName, L"", style, x, y, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr, instance,
-                       this))
+  const POINT at = CenteredOnScreen(kMainWindowWidth, kMainWindowHeight);
+  if (!CreateWindowExW(0, kClassName, L"", style, at.x, at.y, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr,
+                       instance, this))
     return false;
   ShowWindow(hwnd_, showCommand);
-  UpdateWindow(hwnd_);
+  ::UpdateWindow(hwnd_);  // the system function, not the bulletin's window
   return true;
 }
 
@@ -113,7 +113,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_HSCROLL: OnHorizontalScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam)); return 0;
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_TIMER: OnTimer(wParam); return 0;
     case GuiThread::kRunMessage: return GuiThread::RunPosted(lParam);
+    case UpdateWindow::kEndProgramMessage: DestroyWindow(hwnd_); return 0;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
@@ -126,12 +128,7 @@ void MainWindow::OnCreate() {
 }
 
 void MainWindow::CreateControls() {
-  LOGFONTW lf{};
-  lf.lfHeight = -12;
-  lf.lfCharSet = GB2312_CHARSET;
-  lf.lfQuality = DEFAULT_QUALITY;
-  wcscpy(lf.lfFaceName, L"宋体");
-  font_.reset(CreateFontIndirectW(&lf));
+  font_.reset(CreateInterfaceFont());
 
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
   bool previousWasRadio = false;
@@ -205,6 +202,8 @@ void MainWindow::RunStartup() {
   camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
+  bulletin_.emplace(hwnd_, Control(公告), Control(广告超级链接框), 弹窗时钟);
+  bulletin_->LoadBulletin(BulletinEndpoint());
 }
 
 void MainWindow::OnClose() {
@@ -238,6 +237,7 @@ void MainWindow::OnCommand(int id, int code) {
     case 制压缩包: packaging_->OnClick(); break;
     case 清空照片: classCheck_->ClearPhotos(); break;
     case 摄像头拍照单选框: OpenCamera(); break;
+    case 关于软件: about_.Open(hwnd_, bulletin_ ? bulletin_->FeedbackTarget() : FeedbackPage()); break;
   }
 }
 
@@ -248,8 +248,13 @@ void MainWindow::OnHorizontalScroll(HWND slider, int code) {
 
 LRESULT MainWindow::OnNotify(const NMHDR& header) {
   if (header.code == UDN_DELTAPOS) return OnSpinArrows(header);
+  if (header.idFrom == 广告超级链接框) return OpenClickedLink(header);
   if (header.idFrom == 信息列表框 && RosterList::FocusMoved(header)) OnCurrentRowChanged();
   return 0;
+}
+
+void MainWindow::OnTimer(UINT_PTR id) {
+  if (id == 弹窗时钟 && bulletin_) bulletin_->OnSlideTick();
 }
 
 LRESULT MainWindow::OnSpinArrows(const NMHDR& header) {

@@ -15,6 +15,7 @@
 #include "base/handle_win32.h"
 #include "embedded/skin_win32.h"
 #include "camera/camera_window_win32.h"
+#include "bulletin/bulletin_win32.h"
 #include "photo/photo_intake_win32.h"
 #include "photo/photo_saver_win32.h"
 #include "photo/preview_pane_win32.h"
@@ -22,6 +23,7 @@
 #include "roster/roster_list_win32.h"
 #include "pack/packaging_win32.h"
 #include "roster/template_import_win32.h"
+#include "windows/about_window_win32.h"
 
 namespace xj {
 
@@ -48,6 +50,7 @@ class MainWindow {
   LRESULT OnSpinArrows(const NMHDR& header);
   void OnCurrentRowChanged();
   void OpenCamera();
+  void OnTimer(UINT_PTR id);
 
   void CreateControls();
   void RunStartup();
@@ -68,6 +71,8 @@ class MainWindow {
   std::optional<TemplateImport> templateImport_;
   std::optional<Packaging> packaging_;
   std::optional<CameraWindow> camera_;
+  std::optional<BulletinUi> bulletin_;
+  AboutWindow about_;
 };
 
 }  // namespace xj

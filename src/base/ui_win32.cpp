@@ -23,6 +23,45 @@ bool ShowMessage(HWND owner, std::string_view text, std::string_view title, Mess
   return MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), type) == IDOK;
 }
 
+HFONT CreateInterfaceFont() {
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  lf.lfCharSet = GB2312_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  wcscpy(lf.lfFaceName, L"宋体");
+  return CreateFontIndirectW(&lf);
+}
+
+void CreateChildren(HWND parent, std::span<const ChildSpec> children, HFONT font) {
+  const HINSTANCE instance = InstanceOf(parent);
+  for (const ChildSpec& c : children) {
+    HWND child =
+        CreateWindowExW(0, c.className, Widen(c.caption).c_str(), WS_CHILD | WS_VISIBLE | c.style, c.x, c.y, c.width,
+                        c.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+}
+
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* className, WNDPROC proc) {
+  WNDCLASSEXW wc{sizeof wc};
+  if (GetClassInfoExW(instance, className, &wc)) return;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = className;
+  RegisterClassExW(&wc);
+}
+
+HINSTANCE InstanceOf(HWND hwnd) { return reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd, GWLP_HINSTANCE)); }
+
+POINT CenteredOnScreen(int width, int height) {
+  const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  return {x > 0 ? x : 0, y > 0 ? y : 0};
+}
+
 std::string ProgramFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {

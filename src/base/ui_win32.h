@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,27 @@ bool ShowMessage(HWND owner, std::string_view text, std::string_view title,
 // Handles the messages waiting for this thread's windows, so a long task
 // on the GUI thread lets the window repaint and take input.
 void ProcessPendingMessages();
+// The interface font, 宋体 with the GB2312 character set: controls left on
+// another font show Chinese as boxes under Wine.
+HFONT CreateInterfaceFont();
+
+// A child control as data, for the small windows built from a table.
+struct ChildSpec {
+  int id;
+  const wchar_t* className;
+  DWORD style;  // added to WS_CHILD | WS_VISIBLE
+  int x, y, width, height;
+  const char* caption;
+};
+void CreateChildren(HWND parent, std::span<const ChildSpec> children, HFONT font);
+
+// Registers a window class of the program's own, once; light grey
+// background, the program's icon.
+void RegisterWindowClass(HINSTANCE instance, const wchar_t* className, WNDPROC proc);
+HINSTANCE InstanceOf(HWND hwnd);
+
+// The top-left corner that centres a window of this size on the screen.
+POINT CenteredOnScreen(int width, int height);
 
 // The folder that holds this program's file, without a trailing separator.
 std::string ProgramFolder();

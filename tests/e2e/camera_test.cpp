@@ -366,7 +366,7 @@ TEST_F(Camera, ButtonsSitInPlaceWithCaptionsThatRender) {
   }
   DeleteDC(dc);
   DeleteObject(font);
-  EXPECT_TRUE(app_.Screenshot(Artifact("camera_window.bmp"), camera));
+  EXPECT_TRUE(app_.Screenshot(ArtifactPath("camera_window.bmp"), camera));
 }
 
 }  // namespace

@@ -29,12 +29,6 @@ std::string ProgramUnderTest() {
   return path;
 }
 
-std::string WindowTextOf(HWND hwnd) {
-  wchar_t buffer[4096];
-  const LRESULT n = SendMessageW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
-  return Narrow(std::wstring_view(buffer, static_cast<size_t>(n)));
-}
-
 std::wstring ClassOf(HWND hwnd) {
   wchar_t name[64];
   const int n = GetClassNameW(hwnd, name, std::size(name));
@@ -73,14 +67,13 @@ std::string ArtifactPath(std::string_view name) {
   return JoinPath("Z:" + dir, name);
 }
 
-std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
-
-std::string Artifact(std::string_view name) {
-  std::string dir = XJ_ARTIFACT_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return JoinPath("Z:" + dir, name);
+std::string WindowTextOf(HWND hwnd) {
+  wchar_t buffer[8192];
+  const LRESULT n = SendMessageW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
+  return Narrow(std::wstring_view(buffer, static_cast<size_t>(n)));
 }
+
+std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
 
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -118,7 +111,8 @@ void MessageBoxSeen::Press(int buttonId) const {
 
 // --- App ----------------------------------------------------------------------
 
-App::App(const RunDirectory& dir) {
+App::App(const RunDirectory& dir, const std::string& bulletinUrl) {
+  SetEnvironmentVariableW(L"XJZP_BULLETIN_URL", Widen(bulletinUrl).c_str());
   STARTUPINFOW startup{sizeof startup};
   std::wstring program = Widen(dir.ProgramPath());
   std::wstring commandLine = L"\"" + program + L"\"";
@@ -412,6 +406,28 @@ std::optional<MessageBoxSeen> App::WaitMessageBox(Duration timeout) const {
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
     if (ClassOf(child) == L"Button" && IsWindowVisible(child)) seen.buttons.push_back(WindowTextOf(child));
   return seen;
+}
+
+HWND App::FindWindowOfClass(const wchar_t* className) const {
+  const auto found = TopLevelWindows(process_.dwProcessId, className);
+  return found.empty() ? nullptr : found.front();
+}
+
+LinkSeen App::Link(HWND link) const {
+  RemoteBuffer remote(process_.hProcess, sizeof(LITEM));
+  LITEM item{};
+  item.mask = LIF_ITEMINDEX | LIF_URL;
+  remote.Write(0, &item, sizeof item);
+  SendMessageW(link, LM_GETITEM, 0, reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  remote.Read(0, &item, sizeof item);
+  item.szUrl[std::size(item.szUrl) - 1] = 0;
+  return {WindowTextOf(link), Narrow(item.szUrl)};
+}
+
+void App::ClickAt(HWND control, POINT at) const {
+  PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  Settle();
 }
 
 void App::RequestClose() const { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }

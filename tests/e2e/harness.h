@@ -25,8 +25,9 @@ std::string ArtifactPath(std::string_view name);
 // Settings and templates hold GBK text.
 std::string Gbk(std::string_view utf8);
 
-// Where a test leaves a file for people to look at (screenshots).
-std::string Artifact(std::string_view name);
+
+// The window text of any window, as UTF-8.
+std::string WindowTextOf(HWND hwnd);
 
 // Polls `condition` until it holds or `timeout` passes.
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout = 10s);
@@ -60,10 +61,21 @@ struct MessageBoxSeen {
   void Press(int buttonId) const;
 };
 
+// A link control's text (its markup) and its first link's target.
+struct LinkSeen {
+  std::string text;
+  std::string target;
+};
+
+// Where the program fetches its bulletin unless a test says otherwise: a
+// closed port on this machine, so the fetch fails at once.
+inline constexpr const char* kNoBulletin = "http://127.0.0.1:1/bulletin";
+
 class App {
  public:
-  // Starts the program in `dir` and waits for its main window.
-  explicit App(const RunDirectory& dir);
+  // Starts the program in `dir`, its bulletin fetched from `bulletinUrl`,
+  // and waits for its main window.
+  explicit App(const RunDirectory& dir, const std::string& bulletinUrl = kNoBulletin);
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
@@ -137,9 +149,14 @@ class App {
   bool IsRunning() const;
   std::optional<DWORD> WaitExit(Duration timeout = 10s) const;
 
-  // Writes a BMP of a window of the program (the main window when none is
-  // given) as it is on the screen.
+  // Writes a BMP of the main window, or of `window`, as the screen shows it.
   bool Screenshot(const std::string& bmpPath, HWND window = nullptr) const;
+
+  // A visible top-level window of the program with this class, or null.
+  HWND FindWindowOfClass(const wchar_t* className) const;
+  LinkSeen Link(HWND link) const;
+  // Presses and releases the left button at a point of a control.
+  void ClickAt(HWND control, POINT at) const;
 
  private:
   // A block of memory inside the program, for messages that carry pointers.

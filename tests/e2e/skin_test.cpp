@@ -14,8 +14,6 @@ namespace {
 
 constexpr COLORREF kSkinWindowColour = RGB(0xE3, 0xEC, 0xE7);  // "window=" in assets/skin/calm.skin
 
-std::string Artifact(const char* name) { return std::string(XJ_ARTIFACT_DIR) + "/" + name; }
-
 // Puts other bytes in place of the skin component in the run directory's
 // copy of the program.
 void ReplaceSkinComponent(const RunDirectory& dir, const std::string& bytes) {
@@ -40,6 +38,7 @@ COLORREF MessageBoxBackground(const App& app) {
   const auto box = app.WaitMessageBox();
   if (!box) return CLR_INVALID;
   EXPECT_EQ(box->text, "您没有选择学生！");
+  ::UpdateWindow(box->hwnd);  // painted before the screen is read
   POINT corner{2, 2};
   ClientToScreen(box->hwnd, &corner);
   HDC screen = GetDC(nullptr);
@@ -85,7 +84,7 @@ TEST(Skin, ChangesTheLookButNeverASavedPhoto) {
     ASSERT_TRUE(app.Window());
     app.Settle();
     EXPECT_EQ(LabelBackground(app), kSkinWindowColour);
-    EXPECT_TRUE(app.Screenshot(Artifact("skinned_main_window.bmp")));
+    EXPECT_TRUE(app.Screenshot(ArtifactPath("skinned_main_window.bmp")));
     EXPECT_EQ(MessageBoxBackground(app), kSkinWindowColour) << "windows opened later take the skin too";
     withSkin = SaveOnePhoto(app, skinned);
   }

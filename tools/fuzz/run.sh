@@ -1,10 +1,10 @@
 #!/bin/bash
 # Builds a fuzz target with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it seeded with the fixtures.
-# Usage: tools/fuzz/run.sh picture|workbook|pe [SECONDS]
+# Usage: tools/fuzz/run.sh picture|workbook|pe|bulletin [SECONDS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-TARGET="${1:?target: picture, workbook or pe}"
+TARGET="${1:?target: picture, workbook, pe or bulletin}"
 SECONDS_TO_RUN="${2:-600}"
 OUT="$ROOT/build/fuzz"
 mkdir -p "$OUT/corpus-$TARGET"
@@ -26,6 +26,13 @@ case "$TARGET" in
     SOURCES=(src/embedded/pe_image.cpp)
     LIBS=()
     SEEDS="$ROOT/build/win64/tests/win32/dlls"  # the loader's test DLLs, built by scripts/build.sh
+  bulletin)
+    c++ -std=c++20 -O1 -o "$OUT/gb2312_table_gen" "$ROOT/tools/gen/gb2312_table_gen.cpp"
+    "$OUT/gb2312_table_gen" "$OUT/gb2312_table.cpp"
+    SOURCES=(src/bulletin/bulletin.cpp src/bulletin/gb2312.cpp src/bulletin/url.cpp src/base/text.cpp
+             "$OUT/gb2312_table.cpp")
+    LIBS=()
+    SEEDS="$ROOT/tools/bulletin"
     ;;
   *) echo "unknown target $TARGET" >&2; exit 1 ;;
 esac
