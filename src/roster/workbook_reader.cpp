@@ -384,8 +384,9 @@ CellValue Workbook::NumberCell(double number, uint16_t xf) const {
   const uint16_t format = xfFormats_[xf];
   const auto custom = customFormatIsDate_.find(format);
   const bool isDate = custom != customFormatIsDate_.end() ? custom->second : IsBuiltInDateFormat(format);
-  // Days before the first date or after 9999-12-31 stay numbers.
-  if (!isDate || number < 0 || number >= 2958466) return value;
+  // Days before the first date or after 9999-12-31, and whatever is not a
+  // number at all, stay numbers.
+  if (!isDate || !(number >= 0 && number < 2958466)) return value;
   value.kind = CellValue::Kind::kDate;
   if (date1904_) {
     value.number = number + 1462;

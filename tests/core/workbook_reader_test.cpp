@@ -149,6 +149,11 @@ void ExpectConsistent(const std::optional<RosterSheet>& sheet) {
   EXPECT_EQ(sheet->rows.size(), static_cast<size_t>(sheet->usedRowCount - 1));
 }
 
+TEST(WorkbookReaderTest, ANumberThatIsNoNumberInADateCellStaysANumber) {
+  // Found by the fuzzer: a NaN in a cell formatted as a date.
+  ExpectConsistent(Read(Workbook("fuzz_nan_in_date_cell.xls")));
+}
+
 TEST(WorkbookReaderTest, SurvivesEveryTruncationAndFlippedByte) {
   const std::string good = Workbook("cases_lo.xls");
   for (size_t cut = 0; cut < good.size(); cut += 61) ExpectConsistent(Read(good.substr(0, cut)));

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Builds a fuzz target with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it seeded with the fixtures.
-# Usage: tools/fuzz/run.sh picture|workbook|pe|bulletin [SECONDS]
+# Usage: tools/fuzz/run.sh picture|workbook|pe|bulletin|zipnames [SECONDS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-TARGET="${1:?target: picture, workbook, pe or bulletin}"
+TARGET="${1:?target: picture, workbook, pe, bulletin or zipnames}"
 SECONDS_TO_RUN="${2:-600}"
 OUT="$ROOT/build/fuzz"
 mkdir -p "$OUT/corpus-$TARGET"
@@ -26,6 +26,7 @@ case "$TARGET" in
     SOURCES=(src/embedded/pe_image.cpp)
     LIBS=()
     SEEDS="$ROOT/build/win64/tests/win32/dlls"  # the loader's test DLLs, built by scripts/build.sh
+    ;;
   bulletin)
     c++ -std=c++20 -O1 -o "$OUT/gb2312_table_gen" "$ROOT/tools/gen/gb2312_table_gen.cpp"
     "$OUT/gb2312_table_gen" "$OUT/gb2312_table.cpp"
@@ -33,6 +34,12 @@ case "$TARGET" in
              "$OUT/gb2312_table.cpp")
     LIBS=()
     SEEDS="$ROOT/tools/bulletin"
+    ;;
+  zipnames)
+    SOURCES=(components/zip/zip_names.cpp src/base/text.cpp src/base/gbk.cpp src/base/gbk_iconv.cpp)
+    LIBS=(-lz)
+    FLAGS+=(-I"$ROOT/components/zip")
+    SEEDS="$ROOT/tools/fuzz"  # any text will do
     ;;
   *) echo "unknown target $TARGET" >&2; exit 1 ;;
 esac
