@@ -74,14 +74,7 @@ void SetUpSlider(HWND slider, const SliderSpec& s) {
 bool MainWindow::Create(HINSTANCE instance, int showCommand) {
   PreviewPane::RegisterCanvasClass(instance);
   CameraWindow::RegisterClasses(instance);
-  WNDCLASSEXW wc{sizeof wc};
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kClassName;
-  RegisterClassExW(&wc);
+  RegisterWindowClass(instance, kClassName, Proc);
 
   // No WS_CLIPCHILDREN: the group box leaves its inside to the window's background.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;

@@ -6,6 +6,7 @@
 
 #include "base/file_io.h"
 #include "base/handle_win32.h"
+#include "base/ui_win32.h"
 #include "base/wide_win32.h"
 
 namespace xj {
@@ -110,14 +111,7 @@ PixelCanvas RenderFrame(const VideoFrame& frame) {
 }
 
 void CameraWindow::RegisterClasses(HINSTANCE instance) {
-  WNDCLASSEXW wc{sizeof wc};
-  wc.lpfnWndProc = Proc;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kWindowClass;
-  RegisterClassExW(&wc);
+  RegisterWindowClass(instance, kWindowClass, Proc);
 
   WNDCLASSEXW area{sizeof area};
   area.lpfnWndProc = DefWindowProcW;

@@ -2,7 +2,6 @@
 // readers: minizip's reader in both builds, and natively unzip, zipinfo,
 // Python's zipfile and 7-Zip.
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
 
 #include <array>
 #include <cstdio>
@@ -11,13 +10,9 @@
 #include "archive_writer.h"
 #include "base/file_io.h"
 #include "base/gbk.h"
+#include "support/archive_reader.h"
 #include "support/temp_dir.h"
 #include "zip_names.h"
-#ifdef _WIN32
-#include <minizip/iowin32.h>
-
-#include "base/wide_win32.h"
-#endif
 
 namespace xj::zip {
 namespace {
@@ -39,36 +34,6 @@ TEST(ZipNamesTest, TurnsBackslashesIntoSlashesCharacterByCharacter) {
   EXPECT_TRUE(StoreUncompressed("a/"));
   EXPECT_FALSE(StoreUncompressed("Thumbs.db"));
   EXPECT_FALSE(StoreUncompressed("photo.jpg.txt"));
-}
-
-struct Entry {
-  std::string content;
-  bool stored;
-};
-
-// Every entry as minizip's reader sees it, by UTF-8 name, in archive order.
-std::vector<std::pair<std::string, Entry>> ReadBack(const std::string& archive) {
-  std::vector<std::pair<std::string, Entry>> entries;
-#ifdef _WIN32
-  zlib_filefunc64_def files;
-  fill_win32_filefunc64W(&files);
-  unzFile zip = unzOpen2_64(Widen(archive).c_str(), &files);
-#else
-  unzFile zip = unzOpen64(archive.c_str());
-#endif
-  if (!zip) return entries;
-  for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
-    char name[512];
-    unz_file_info64 info;
-    unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-    std::string content(info.uncompressed_size, '\0');
-    unzOpenCurrentFile(zip);
-    const int read = unzReadCurrentFile(zip, content.data(), static_cast<unsigned>(content.size()));
-    if (unzCloseCurrentFile(zip) != UNZ_OK || read != static_cast<int>(content.size())) content = "<crc or size error>";
-    entries.push_back({GbkToUtf8(name), {content, info.compression_method == 0}});
-  }
-  unzClose(zip);
-  return entries;
 }
 
 class ZipWriterTest : public testing::Test {
@@ -106,14 +71,14 @@ class ZipWriterTest : public testing::Test {
 TEST_F(ZipWriterTest, WritesEveryEntryUnderItsNameWithItsBytes) {
   const std::string archive = dir_ / "2019级一班.zip";
   ASSERT_TRUE(Pack(archive));
-  const auto entries = ReadBack(archive);
+  const auto entries = test::ReadArchive(archive);
   ASSERT_EQ(entries.size(), files_.size() + 1);
-  EXPECT_EQ(entries[0].first, "a/");
-  EXPECT_EQ(entries[0].second.content, "");
+  EXPECT_EQ(entries[0].name, "a/");
+  EXPECT_EQ(entries[0].content, "");
   for (size_t i = 0; i < files_.size(); ++i) {
-    EXPECT_EQ(entries[i + 1].first, files_[i].first);
-    EXPECT_EQ(entries[i + 1].second.content, files_[i].second) << files_[i].first;
-    EXPECT_EQ(entries[i + 1].second.stored, files_[i].first != "Thumbs.db") << files_[i].first;
+    EXPECT_EQ(entries[i + 1].name, files_[i].first);
+    EXPECT_EQ(entries[i + 1].content, files_[i].second) << files_[i].first;
+    EXPECT_EQ(entries[i + 1].stored, files_[i].first != "Thumbs.db") << files_[i].first;
   }
   EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"2019级一班.zip", "images", "placeholder"}));
 }
@@ -122,7 +87,7 @@ TEST_F(ZipWriterTest, ReplacesAnOlderArchiveOnlyWhenTheNewOneIsComplete) {
   const std::string archive = dir_ / "class.zip";
   ASSERT_TRUE(WriteNewFile(archive, "an older archive"));
   ASSERT_TRUE(Pack(archive));
-  EXPECT_EQ(ReadBack(archive).size(), files_.size() + 1);
+  EXPECT_EQ(test::ReadArchive(archive).size(), files_.size() + 1);
 
   // A source that vanished: the run fails, and leaves no archive that
   // could pass for the class's photos.

@@ -9,6 +9,7 @@
 #include "photo/jpeg_writer.h"
 #include "photo/photo_rules.h"
 #include "photo/pixel_canvas.h"
+#include "support/noisy_photo.h"
 
 namespace xj::e2e {
 namespace {
@@ -109,21 +110,8 @@ TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
   EXPECT_EQ(app_.SelectedRosterRow(), 0);
 }
 
-// Photo-sized noise: about 30 KB at quality 100.
-PixelCanvas NoisyPhoto() {
-  PixelCanvas canvas(154, 189, {0, 0, 0});
-  std::vector<uint8_t> px(154 * 189 * 4);
-  uint32_t seed = 12345;
-  for (size_t i = 0; i < px.size(); ++i) {
-    seed = seed * 1103515245 + 12345;
-    px[i] = static_cast<uint8_t>(i / 4 % 154 + i / 4 / 154 / 2 + (seed >> 26));
-  }
-  canvas.Paste(px.data(), 154, 189, 154 * 4, 0, 0);
-  return canvas;
-}
-
 TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
-  const PixelCanvas photo = NoisyPhoto();
+  const PixelCanvas photo = test::NoisyPhoto();
   int expected = 0;  // found by encoding at every quality
   for (int q = 100; q >= 10 && !expected; --q)
     if (InSizeWindow(KilobytesFromBytes(EncodeJpeg(photo, q)->size()), 10, 20)) expected = q;

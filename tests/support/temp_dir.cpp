@@ -48,7 +48,7 @@ TempDir::TempDir() {
   static std::atomic<int> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count() % 1000000;
   path_ = JoinPath(SystemTemp(), "学籍 照片-" + std::to_string(ProcessId()) + "-" + std::to_string(stamp) + "-" +
-                                      std::to_string(counter++));
+                                     std::to_string(counter++));
   EnsureDirectory(path_);
 }
 
