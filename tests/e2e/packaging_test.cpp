@@ -1,11 +1,9 @@
 // 制压缩包 in the real program, the archive read back by minizip's reader;
 // tests/e2e/check_archive.sh then holds one of them against other tools.
 #include <gtest/gtest.h>
-#include <minizip/unzip.h>
-// After unzip.h, which it needs.
-#include <minizip/iowin32.h>
 
 #include "app/control_ids.h"
+#include "archive_reader.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "harness.h"
@@ -13,29 +11,6 @@
 
 namespace xj::e2e {
 namespace {
-
-// Names (UTF-8) and bytes of every entry, in archive order.
-std::vector<std::pair<std::string, std::string>> Entries(const std::string& archive) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  zlib_filefunc64_def files;
-  fill_win32_filefunc64W(&files);
-  unzFile zip = unzOpen2_64(Widen(archive).c_str(), &files);
-  if (!zip) return entries;
-  for (int more = unzGoToFirstFile(zip); more == UNZ_OK; more = unzGoToNextFile(zip)) {
-    char name[512];
-    unz_file_info64 info;
-    unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0);
-    std::string content(info.uncompressed_size, '\0');
-    unzOpenCurrentFile(zip);
-    if (unzReadCurrentFile(zip, content.data(), static_cast<unsigned>(content.size())) !=
-            static_cast<int>(content.size()) ||
-        unzCloseCurrentFile(zip) != UNZ_OK)
-      content = "<unreadable>";
-    entries.push_back({GbkToUtf8(name), content});
-  }
-  unzClose(zip);
-  return entries;
-}
 
 class Packaging : public testing::Test {
  protected:
@@ -86,7 +61,7 @@ TEST_F(Packaging, PacksEveryFileFolderEntriesFirst) {
   dir_.Write("2019级一班.zip", "an older archive of the same name");
   Pack("2019级一班");
   const std::string archive = dir_ / "2019级一班.zip";
-  const auto entries = Entries(archive);
+  const auto entries = ArchiveEntries(archive);
   std::vector<std::string> names;
   for (const auto& entry : entries) names.push_back(entry.first);
   ASSERT_EQ(entries.size(), 6u);
@@ -139,7 +114,7 @@ TEST_F(Packaging, DecliningTheClassNameWritesNothingAndASecondClickStartsNoSecon
 
 TEST_F(Packaging, TheClassNameMakesTheArchiveName) {
   Pack("");
-  EXPECT_EQ(Entries(dir_ / ".zip").size(), 6u);
+  EXPECT_EQ(ArchiveEntries(dir_ / ".zip").size(), 6u);
 
   app_.SetText(班级名称, "一班*?");
   app_.Click(制压缩包);
