@@ -5,6 +5,8 @@
 
 #include "app/app_state.h"
 #include "app/main_window_win32.h"
+#include "app/startup.h"
+#include "base/ui_win32.h"
 #include "embedded/skin_win32.h"
 
 namespace {
@@ -17,6 +19,16 @@ void RestrictDllSearch() {
   auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
   if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+// Start-up passes over a folder it cannot write; without this warning every
+// save would fail later with a message that points at the compression.
+void WarnIfRunFolderUnwritable(HWND owner, const std::string& runDirectory) {
+  if (!xj::FolderAcceptsNewFile(runDirectory))
+    xj::ShowMessage(owner,
+                    "程序所在文件夹无法写入，照片和设置将无法保存。"
+                    "请把本软件复制到可写的文件夹（例如 D:\\学籍照片\\）后再运行。",
+                    "提示：");
 }
 
 }  // namespace
@@ -32,6 +44,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   xj::AppState state;
   xj::MainWindow window(state, skin);
   if (!window.Create(instance, showCommand)) return 1;
+  WarnIfRunFolderUnwritable(window.Handle(), state.runDirectory);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);

@@ -13,15 +13,15 @@
 #include "app/settings_file.h"
 #include "base/gui_thread_win32.h"
 #include "base/handle_win32.h"
-#include "embedded/skin_win32.h"
 #include "camera/camera_window_win32.h"
 #include "bulletin/bulletin_win32.h"
+#include "embedded/skin_win32.h"
+#include "pack/packaging_win32.h"
 #include "photo/photo_intake_win32.h"
 #include "photo/photo_saver_win32.h"
 #include "photo/preview_pane_win32.h"
 #include "roster/class_check_win32.h"
 #include "roster/roster_list_win32.h"
-#include "pack/packaging_win32.h"
 #include "roster/template_import_win32.h"
 #include "windows/about_window_win32.h"
 
@@ -35,6 +35,7 @@ class MainWindow {
 
   // Creates and shows the window; its creation runs the start-up sequence.
   bool Create(HINSTANCE instance, int showCommand);
+  HWND Handle() const { return hwnd_; }
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

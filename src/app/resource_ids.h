@@ -1,5 +1,7 @@
 /* Resource numbers, shared by app.rc and the code. */
 #pragma once
+// The main window's class takes its icon by this number.
+#define IDI_APP_ICON 1
 #define IDR_SAMPLE_PORTRAIT_A 201
 #define IDR_SAMPLE_PORTRAIT_B 202
 #define IDR_SKIN_COMPONENT 301

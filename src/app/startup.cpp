@@ -32,4 +32,11 @@ void EnsurePhotoFolder(const std::string& runDirectory) {
   if (!IsDirectory(folder)) EnsureDirectory(folder + kPathSeparator);
 }
 
+bool FolderAcceptsNewFile(const std::string& folder) {
+  const std::string probe = TemporaryNameBeside(JoinPath(folder, "写入检查"));
+  if (!WriteNewFile(probe, "")) return false;
+  RemoveFile(probe);
+  return true;
+}
+
 }  // namespace xj

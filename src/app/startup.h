@@ -21,4 +21,9 @@ void CountStart(const SettingsFile& settings);
 // name in the way is passed over in silence.
 void EnsurePhotoFolder(const std::string& runDirectory);
 
+// Whether a new file can be created in the folder, found by writing a
+// probe file and removing it: permissions alone do not tell (a locked
+// volume, a read-only share).
+bool FolderAcceptsNewFile(const std::string& folder);
+
 }  // namespace xj

@@ -64,6 +64,13 @@ TEST(EnsurePhotoFolder, LeavesAnExistingFolderAndAnythingInTheWayAlone) {
   EXPECT_EQ(ReadFileBytes(withFile / "images"), "file");
 }
 
+TEST(FolderAcceptsNewFile, LeavesNoProbeBehindAndSaysNoForAMissingFolder) {
+  test::TempDir dir;
+  EXPECT_TRUE(FolderAcceptsNewFile(dir.Path()));
+  EXPECT_TRUE(dir.Entries().empty());
+  EXPECT_FALSE(FolderAcceptsNewFile(dir / "不存在"));
+}
+
 TEST(ReplaceFileContents, ReplacesAndRemoves) {
   test::TempDir dir;
   const std::string path = dir / "设置.kym";

@@ -11,6 +11,58 @@ namespace xj::e2e {
 namespace {
 
 constexpr char kCloseText[] = "是否关闭 禾页学籍照片采集处理软件?";
+constexpr char kUnwritableText[] =
+    "程序所在文件夹无法写入，照片和设置将无法保存。请把本软件复制到可写的文件夹（例如 D:\\学籍照片\\）后再运行。";
+
+// Makes a folder refuse new files even to root, who ignores permission
+// bits (the tests run as root here): the file system's immutable flag, set
+// by the host's chattr. Wine starts a host program without a process handle
+// to wait on, so the flag is known to be set when a file cannot be created.
+class ImmutableFolder {
+ public:
+  explicit ImmutableFolder(const std::string& path) : windowsPath_(path), unixPath_(UnixPath(path)) {
+    locked_ = Chattr("+i") && WaitUntil([&] { return !TakesNewFile(); }, 5s);
+  }
+  ~ImmutableFolder() {
+    if (locked_ && Chattr("-i")) WaitUntil([&] { return TakesNewFile(); }, 5s);
+  }
+  bool Locked() const { return locked_; }
+
+ private:
+  static std::string UnixPath(const std::string& path) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    char* unix = toUnix ? toUnix(Widen(path).c_str()) : nullptr;
+    if (!unix) return "";
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+  }
+  bool Chattr(const char* flag) const {
+    if (unixPath_.empty()) return false;
+    std::wstring commandLine = L"chattr " + Widen(flag) + L" \"" + Widen(unixPath_) + L"\"";
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"Z:\\usr\\bin\\chattr", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+      return false;
+    if (process.hThread) CloseHandle(process.hThread);
+    if (process.hProcess) CloseHandle(process.hProcess);
+    return true;
+  }
+  bool TakesNewFile() const {
+    HANDLE file = CreateFileW(Widen(windowsPath_ + "\\探测").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+  }
+
+  std::string windowsPath_;
+  std::string unixPath_;
+  bool locked_ = false;
+};
 
 // Closes the program through its close box and the confirmation.
 void CloseWithOk(App& app) {
@@ -71,6 +123,26 @@ TEST(Startup, PassesOverAFileNamedImagesAndKeepsAnExistingPhotoFolder) {
   App second(withPhotos);
   ASSERT_TRUE(second.Window());
   EXPECT_EQ(withPhotos.Read("images\\123.jpg"), "photo bytes");
+}
+
+TEST(Startup, WarnsOnceWhenTheRunFolderTakesNoNewFileAndGoesOn) {
+  RunDirectory dir;
+  ImmutableFolder lock(dir.Path());
+  if (!lock.Locked())
+    GTEST_SKIP() << "this machine offers no way to make a folder refuse new files to root "
+                    "(chattr +i through Wine did not take)";
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  const auto box = app.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "提示：");
+  EXPECT_EQ(box->text, kUnwritableText);
+  box->Press(IDOK);
+  EXPECT_FALSE(app.WaitMessageBox(500ms));
+  EXPECT_TRUE(app.IsRunning());
+  EXPECT_FALSE(dir.Exists("设置.kym"));
+  EXPECT_FALSE(dir.Exists("images"));
+  CloseWithOk(app);
 }
 
 TEST(Shutdown, CancelKeepsTheWindowOkRemovesTemporaryFilesAndEnds) {
