@@ -21,10 +21,13 @@ constexpr char kUnwritableText[] =
 class ImmutableFolder {
  public:
   explicit ImmutableFolder(const std::string& path) : windowsPath_(path), unixPath_(UnixPath(path)) {
-    locked_ = Chattr("+i") && WaitUntil([&] { return !TakesNewFile(); }, 5s);
+    asked_ = Chattr("+i");
+    locked_ = asked_ && WaitUntil([&] { return !TakesNewFile(); }, 5s);
   }
+  // Unlocks even when the lock came too late to be seen: a folder left
+  // immutable could not be removed afterwards.
   ~ImmutableFolder() {
-    if (locked_ && Chattr("-i")) WaitUntil([&] { return TakesNewFile(); }, 5s);
+    if (asked_ && Chattr("-i")) WaitUntil([&] { return TakesNewFile(); }, 5s);
   }
   bool Locked() const { return locked_; }
 
@@ -61,6 +64,7 @@ class ImmutableFolder {
 
   std::string windowsPath_;
   std::string unixPath_;
+  bool asked_ = false;
   bool locked_ = false;
 };
 
