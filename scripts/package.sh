@@ -11,6 +11,8 @@ NAME="学籍照片采集"
 DIST="$ROOT/dist"
 OUT="$DIST/$NAME"
 
+# LibreOffice fills a copy of the template for the trial.
+"$ROOT/scripts/setup.sh" libreoffice-calc-nogui
 "$ROOT/scripts/build.sh" >/dev/null
 cmake --build "$WIN_BUILD" --target guide_shots package_trial >/dev/null
 

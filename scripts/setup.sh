@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs what the build and the tests need on a Debian 12 machine, then
 # builds the i686 libraries Debian does not ship. A second run finds
-# everything in place and does nothing.
+# everything in place and does nothing. Usage: setup.sh [MORE-PACKAGES...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
@@ -17,6 +17,8 @@ PACKAGES=(
   libz-mingw-w64-dev
   clang libclang-rt-14-dev
 )
+# Callers that need more (the package's trial needs LibreOffice) name it.
+PACKAGES+=("$@")
 
 missing_packages() {
   local p
