@@ -12,7 +12,8 @@ typedef struct {
 } Colours;
 
 static Colours colours;
-static HBRUSH windowBrush, fieldBrush;
+/* Paints top-level backgrounds only; it is never handed to a control. */
+static HBRUSH windowBrush;
 static HHOOK creationHook;
 static const wchar_t kPreviousProc[] = L"SkinPreviousProc";
 
@@ -94,10 +95,14 @@ static BOOL CALLBACK LeaveOutChild(HWND child, LPARAM lParam) {
   return TRUE;
 }
 
-static LRESULT ColourControl(HDC dc, HBRUSH brush, COLORREF background) {
+/* Answers with the DC's own brush, a stock object: some controls delete
+ * the brush they are given (the link control under Wine does), and a
+ * deleted skin brush would leave every later window unpainted. */
+static LRESULT ColourControl(HDC dc, COLORREF background) {
   SetTextColor(dc, colours.text);
   SetBkColor(dc, background);
-  return (LRESULT)brush;
+  SetDCBrushColor(dc, background);
+  return (LRESULT)GetStockObject(DC_BRUSH);
 }
 
 static LRESULT CALLBACK SkinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -107,11 +112,11 @@ static LRESULT CALLBACK SkinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
       CallWindowProcW(previous, hwnd, message, wParam, lParam);
-      return ColourControl((HDC)wParam, windowBrush, colours.window);
+      return ColourControl((HDC)wParam, colours.window);
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
       CallWindowProcW(previous, hwnd, message, wParam, lParam);
-      return ColourControl((HDC)wParam, fieldBrush, colours.field);
+      return ColourControl((HDC)wParam, colours.field);
     case WM_ERASEBKGND:
       if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) {
         HDC dc = (HDC)wParam;
@@ -165,7 +170,6 @@ int WINAPI SkinAttach(const char* data, int length, const char* text, int reserv
   if (creationHook || !ParseSkin(data, length, &parsed)) return 0;
   colours = parsed;
   windowBrush = CreateSolidBrush(colours.window);
-  fieldBrush = CreateSolidBrush(colours.field);
   creationHook = SetWindowsHookExW(WH_CBT, OnCreation, NULL, GetCurrentThreadId());
   if (!creationHook) return 0;
   EnumThreadWindows(GetCurrentThreadId(), SkinExisting, 0);
