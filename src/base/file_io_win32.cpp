@@ -1,6 +1,8 @@
 // File handling through the W functions.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/file_io.h"
 #include "base/handle_win32.h"
 #include "base/wide_win32.h"
@@ -32,13 +34,23 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
   FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
-  LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
-  std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD read = 0;
-  if (!bytes.empty() &&
-      (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
-    return std::nullopt;
+  // Neither the size asked first nor a read at the end: under Wine each is
+  // a round trip to its server, which for thousands of photos costs more
+  // than the reading. A read of a file that comes back short has met its
+  // end.
+  constexpr size_t kFirstRead = 64 * 1024;
+  std::string bytes(kFirstRead, '\0');
+  size_t used = 0;
+  for (;;) {
+    DWORD read = 0;
+    const auto room = static_cast<DWORD>(std::min<size_t>(bytes.size() - used, 1u << 30));
+    if (!ReadFile(file.get(), bytes.data() + used, room, &read, nullptr)) return std::nullopt;
+    used += read;
+    if (read < room) break;
+    if (used > 0x7FFFFFFF) return std::nullopt;
+    bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(used);
   return bytes;
 }
 
