@@ -13,6 +13,8 @@ source "$(dirname "$0")/common.sh"
 RUN_DIR="$BUILD/run"
 mkdir -p "$RUN_DIR"
 cp -u "$WIN_BUILD/src/xjzp.exe" "$RUN_DIR/"
+# The blank class template beside it, as in the package; a filled one stays.
+[ -f "$RUN_DIR/数据模板.xls" ] || cp "$ROOT/assets/template/数据模板.xls" "$RUN_DIR/"
 
 # The demo bulletin server, so that the first start shows an announcement
 # and an ad link; a server already on the port is left to answer.
