@@ -8,9 +8,12 @@ LibreOffice and stops with an error unless the ID column is still text.
 """
 import os
 import re
-import subprocess
 import sys
 import tempfile
+
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../tools/office"))
+import libreoffice  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NAME = "数据模板"
@@ -60,16 +63,10 @@ def document():
     return FODS % {"columns": columns, "column_elements": elements, "header": header, "rows": ROWS}
 
 
-def soffice(work, source, target_format, outdir):
-    subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + work + "/profile",
-                    "--convert-to", target_format, "--outdir", outdir, source], check=True,
-                   stdout=subprocess.DEVNULL)
-
-
 def id_column_is_text(work, xls):
     """Converts the workbook back to flat ODF and looks at the formats of
     the first empty row: column D text, column A not."""
-    soffice(work, xls, "fods", work)
+    libreoffice.convert(work, xls, "fods", work)
     with open(os.path.join(work, NAME + ".fods"), encoding="utf-8") as f:
         back = f.read()
     text_formats = set(re.findall(r'<number:text-style style:name="([^"]+)"', back))
@@ -92,7 +89,7 @@ def main():
         source = os.path.join(work, NAME + ".fods")
         with open(source, "w", encoding="utf-8") as f:
             f.write(document())
-        soffice(work, source, "xls:MS Excel 97", HERE)
+        libreoffice.convert(work, source, "xls:MS Excel 97", HERE)
         os.remove(source)
         if not id_column_is_text(work, os.path.join(HERE, NAME + ".xls")):
             print("make_template: the ID column of %s.xls did not come back as text" % NAME, file=sys.stderr)

@@ -36,6 +36,16 @@ struct ChildSpec {
 };
 void CreateChildren(HWND parent, std::span<const ChildSpec> children, HFONT font);
 
+// The object behind a window of ours: the creation data, kept with the
+// window at WM_NCCREATE; null for the few messages that come before it.
+template <typename T>
+T* WindowObject(HWND hwnd, UINT message, LPARAM lParam) {
+  if (message == WM_NCCREATE)
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
 // Registers a window class of the program's own, once; light grey
 // background, the program's icon.
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* className, WNDPROC proc);

@@ -19,15 +19,6 @@ constexpr UINT kPopupLifetimeMs = 60000;
 constexpr int kUpdateWidth = 348;
 constexpr int kUpdateHeight = 212;
 
-// The object behind a window, stored at WM_NCCREATE from the creation data.
-template <typename T>
-T* Self(HWND hwnd, UINT message, LPARAM lParam) {
-  if (message == WM_NCCREATE)
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-  return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
 // The light grey cross in the pop-up's corner.
 void DrawCross(const DRAWITEMSTRUCT& item) {
   const RECT& r = item.rcItem;
@@ -94,7 +85,7 @@ void PopupWindow::CreateHtmlView(std::string_view address) {
 }
 
 LRESULT CALLBACK PopupWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  PopupWindow* self = Self<PopupWindow>(hwnd, message, lParam);
+  PopupWindow* self = WindowObject<PopupWindow>(hwnd, message, lParam);
   switch (message) {
     case WM_CREATE: SetTimer(hwnd, 弹窗::时钟1, kPopupLifetimeMs, nullptr); return 0;
     case WM_TIMER:

@@ -137,12 +137,8 @@ void CameraWindow::Open() {
 }
 
 LRESULT CALLBACK CameraWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<CameraWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->window_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<CameraWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowObject<CameraWindow>(hwnd, message, lParam);
+  if (message == WM_NCCREATE) self->window_ = hwnd;
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
   if (message != WM_NCDESTROY) return self->OnMessage(message, wParam, lParam);
   self->window_ = nullptr;  // the window is gone; the next opening makes a new one

@@ -35,8 +35,10 @@ class CompoundFile {
     size_t sectorSize;
     const std::vector<uint32_t>& table;
   };
-  // `size` bytes of the chain from `start`; the last sector may be cut
-  // short by the end of the area as long as the bytes asked for are there.
+  // `size` bytes of the chain from `start` (kWholeChain: all its sectors);
+  // the last sector may be cut short by the end of the area as long as the
+  // bytes asked for are there.
+  static constexpr uint64_t kWholeChain = UINT64_MAX;
   std::optional<std::vector<uint8_t>> Gather(const Area& area, uint32_t start, uint64_t size) const;
   std::optional<std::vector<uint8_t>> ReadChain(uint32_t start, uint64_t size) const;
   std::optional<std::vector<uint8_t>> ReadMiniChain(uint32_t start, uint64_t size) const;
@@ -93,10 +95,8 @@ bool CompoundFile::Open() {
     for (size_t i = 0; i < sectorSize_ / 4; ++i) fat_.push_back(U32(file_.data() + at + 4 * i));
   }
 
-  const auto directoryChain = Chain(fat_, U32(h + 48), sectorsInFile_);
-  if (!directoryChain || directoryChain->empty()) return false;
-  auto directory = ReadChain(U32(h + 48), uint64_t{directoryChain->size()} * sectorSize_);
-  if (!directory) return false;
+  auto directory = ReadChain(U32(h + 48), kWholeChain);
+  if (!directory || directory->size() < kDirectoryEntrySize) return false;
   directory_ = std::move(*directory);
   const uint8_t* root = directory_.data();
   if (root[66] != kRoot) return false;
@@ -127,9 +127,12 @@ std::optional<std::vector<uint32_t>> CompoundFile::Chain(const std::vector<uint3
 }
 
 std::optional<std::vector<uint8_t>> CompoundFile::Gather(const Area& area, uint32_t start, uint64_t size) const {
-  if (size > area.bytes.size()) return std::nullopt;
+  if (size != kWholeChain && size > area.bytes.size()) return std::nullopt;
   const auto chain = Chain(area.table, start, (area.bytes.size() - area.base + area.sectorSize - 1) / area.sectorSize);
-  if (!chain || uint64_t{chain->size()} * area.sectorSize < size) return std::nullopt;
+  if (!chain) return std::nullopt;
+  const uint64_t chainBytes = uint64_t{chain->size()} * area.sectorSize;
+  if (size == kWholeChain) size = chainBytes;
+  if (chainBytes < size) return std::nullopt;
   std::vector<uint8_t> out;
   out.reserve(size);
   for (const uint32_t sector : *chain) {
@@ -152,9 +155,7 @@ std::optional<std::vector<uint8_t>> CompoundFile::ReadMiniChain(uint32_t start, 
 }
 
 std::optional<std::vector<uint32_t>> CompoundFile::ReadTable(uint32_t start) const {
-  const auto chain = Chain(fat_, start, sectorsInFile_);
-  if (!chain) return std::nullopt;
-  const auto bytes = ReadChain(start, uint64_t{chain->size()} * sectorSize_);
+  const auto bytes = ReadChain(start, kWholeChain);
   if (!bytes) return std::nullopt;
   std::vector<uint32_t> table(bytes->size() / 4);
   for (size_t i = 0; i < table.size(); ++i) table[i] = U32(bytes->data() + 4 * i);

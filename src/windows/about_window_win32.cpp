@@ -70,12 +70,8 @@ void AboutWindow::OnCreate() {
 }
 
 LRESULT CALLBACK AboutWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<AboutWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-    self->hwnd_ = hwnd;
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<AboutWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  auto* self = WindowObject<AboutWindow>(hwnd, message, lParam);
+  if (message == WM_NCCREATE) self->hwnd_ = hwnd;
   switch (message) {
     case WM_CREATE: self->OnCreate(); return 0;
     case WM_DRAWITEM: DrawLogo(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;

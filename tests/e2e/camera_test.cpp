@@ -326,24 +326,13 @@ TEST_F(Camera, TheTemporaryFileGoesWithTheMainWindow) {
   ASSERT_TRUE(camera);
   Grab(camera);
   ASSERT_TRUE(dir_.Exists(kCameraTemporaryFile));
-  app_.RequestClose();
-  const auto box = app_.WaitMessageBox();
-  ASSERT_TRUE(box);
-  box->Press(IDOK);
-  EXPECT_EQ(app_.WaitExit(), 0u);
+  EXPECT_EQ(app_.CloseWithOk(), 0u);
   EXPECT_FALSE(dir_.Exists(kCameraTemporaryFile));
 }
 
 TEST_F(Camera, ButtonsSitInPlaceWithCaptionsThatRender) {
   HWND camera = OpenCamera();
   ASSERT_TRUE(camera);
-  LOGFONTW lf{};
-  lf.lfHeight = -12;
-  lf.lfCharSet = GB2312_CHARSET;
-  wcscpy(lf.lfFaceName, L"宋体");
-  HFONT font = CreateFontIndirectW(&lf);
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, font);
   const struct {
     int id;
     int left;
@@ -359,13 +348,8 @@ TEST_F(Camera, ButtonsSitInPlaceWithCaptionsThatRender) {
     EXPECT_EQ(r.top, 496) << b.caption;
     EXPECT_EQ(r.right - r.left, 72) << b.caption;
     EXPECT_EQ(r.bottom - r.top, 24) << b.caption;
-    const std::wstring text = Widen(b.caption);
-    std::vector<WORD> glyphs(text.size());
-    GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-    for (size_t i = 0; i < text.size(); ++i) EXPECT_NE(glyphs[i], 0xFFFF) << b.caption << " at " << i;
+    EXPECT_EQ(MissingGlyphs(b.caption), std::vector<size_t>{}) << b.caption;
   }
-  DeleteDC(dc);
-  DeleteObject(font);
   EXPECT_TRUE(app_.Screenshot(ArtifactPath("camera_window.bmp"), camera));
 }
 

@@ -10,6 +10,7 @@
 #include "base/file_io.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
+#include "support/fixture.h"
 
 namespace xj::e2e {
 namespace {
@@ -60,17 +61,31 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
 
 }  // namespace
 
-std::string ArtifactPath(std::string_view name) {
-  std::string dir = XJ_ARTIFACT_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return JoinPath("Z:" + dir, name);
-}
+std::string ArtifactPath(std::string_view name) { return JoinPath(test::HostFolder(XJ_ARTIFACT_DIR), name); }
 
 std::string WindowTextOf(HWND hwnd) {
   wchar_t buffer[8192];
   const LRESULT n = SendMessageW(hwnd, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
   return Narrow(std::wstring_view(buffer, static_cast<size_t>(n)));
+}
+
+std::vector<size_t> MissingGlyphs(std::string_view utf8) {
+  LOGFONTW lf{};
+  lf.lfHeight = -12;
+  lf.lfCharSet = GB2312_CHARSET;
+  wcscpy(lf.lfFaceName, L"宋体");
+  HFONT font = CreateFontIndirectW(&lf);
+  HDC dc = CreateCompatibleDC(nullptr);
+  SelectObject(dc, font);
+  const std::wstring text = Widen(utf8);
+  std::vector<WORD> glyphs(text.size() + 1);
+  GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+  DeleteDC(dc);
+  DeleteObject(font);
+  std::vector<size_t> missing;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (glyphs[i] == 0xFFFF) missing.push_back(i);
+  return missing;
 }
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
@@ -433,6 +448,14 @@ void App::ClickAt(HWND control, POINT at) const {
 void App::RequestClose() const { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 bool App::IsRunning() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+std::optional<DWORD> App::CloseWithOk() const {
+  RequestClose();
+  const auto box = WaitMessageBox();
+  if (!box) return std::nullopt;
+  box->Press(IDOK);
+  return WaitExit();
+}
 
 std::optional<DWORD> App::WaitExit(Duration timeout) const {
   if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;

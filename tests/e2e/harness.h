@@ -22,9 +22,12 @@ using Duration = std::chrono::milliseconds;
 // and later checks to look at.
 std::string ArtifactPath(std::string_view name);
 
+// Positions of the characters of `utf8` that the interface font (宋体,
+// GB2312) has no glyph for; empty when the text renders.
+std::vector<size_t> MissingGlyphs(std::string_view utf8);
+
 // Settings and templates hold GBK text.
 std::string Gbk(std::string_view utf8);
-
 
 // The window text of any window, as UTF-8.
 std::string WindowTextOf(HWND hwnd);
@@ -148,6 +151,9 @@ class App {
   void RequestClose() const;
   bool IsRunning() const;
   std::optional<DWORD> WaitExit(Duration timeout = 10s) const;
+  // Closes through the close box, answering the confirmation with OK;
+  // the exit code, nullopt when no confirmation came or it did not end.
+  std::optional<DWORD> CloseWithOk() const;
 
   // Writes a BMP of the main window, or of `window`, as the screen shows it.
   bool Screenshot(const std::string& bmpPath, HWND window = nullptr) const;

@@ -114,21 +114,8 @@ TEST_F(MainWindowTest, SizeBoxesTakeDigitsAndMinusAndStepWithinTheirBounds) {
 }
 
 TEST_F(MainWindowTest, ChineseCaptionsRenderInTheInterfaceFont) {
-  LOGFONTW lf{};
-  lf.lfHeight = -12;
-  lf.lfCharSet = GB2312_CHARSET;
-  wcscpy(lf.lfFaceName, L"宋体");
-  HFONT font = CreateFontIndirectW(&lf);
-  HDC dc = CreateCompatibleDC(nullptr);
-  SelectObject(dc, font);
-  for (const ControlSpec& spec : MainWindowControls()) {
-    const std::wstring text = Widen(spec.caption);
-    std::vector<WORD> glyphs(text.size() + 1);
-    GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
-    for (size_t i = 0; i < text.size(); ++i) EXPECT_NE(glyphs[i], 0xFFFF) << spec.caption << " at " << i;
-  }
-  DeleteDC(dc);
-  DeleteObject(font);
+  for (const ControlSpec& spec : MainWindowControls())
+    EXPECT_EQ(MissingGlyphs(spec.caption), std::vector<size_t>{}) << spec.caption;
   EXPECT_TRUE(app_.Screenshot(ArtifactPath("main_window.bmp")));
 }
 

@@ -142,11 +142,7 @@ TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
   EXPECT_EQ(app_.SliderPosition(压缩比滑块条), expected);
 
   // The box is remembered for the next start.
-  app_.RequestClose();
-  const auto confirm = Box();
-  ASSERT_TRUE(confirm);
-  confirm->Press(IDOK);
-  ASSERT_TRUE(app_.WaitExit());
+  ASSERT_TRUE(app_.CloseWithOk());
   App again(dir_);
   EXPECT_TRUE(again.IsChecked(自动压缩选择框));
   EXPECT_EQ(again.SliderPosition(压缩比滑块条), expected);

@@ -68,15 +68,6 @@ class ImmutableFolder {
   bool locked_ = false;
 };
 
-// Closes the program through its close box and the confirmation.
-void CloseWithOk(App& app) {
-  app.RequestClose();
-  const auto box = app.WaitMessageBox();
-  ASSERT_TRUE(box);
-  box->Press(IDOK);
-  EXPECT_EQ(app.WaitExit(), std::optional<DWORD>(0));
-}
-
 TEST(Startup, FirstStartCreatesSettingsAndPhotoFolderSecondCounts) {
   RunDirectory dir;
   {
@@ -87,7 +78,7 @@ TEST(Startup, FirstStartCreatesSettingsAndPhotoFolderSecondCounts) {
                                         "[自定尺寸]\r\n宽=154\r\n高=189\r\n"
                                         "[次数设置]\r\n使用次数=1\r\n"));
     EXPECT_TRUE(dir.Exists("images\\"));
-    CloseWithOk(app);
+    EXPECT_EQ(app.CloseWithOk(), std::optional<DWORD>(0));
   }
   App second(dir);
   ASSERT_TRUE(second.Window());
@@ -146,7 +137,7 @@ TEST(Startup, WarnsOnceWhenTheRunFolderTakesNoNewFileAndGoesOn) {
   EXPECT_TRUE(app.IsRunning());
   EXPECT_FALSE(dir.Exists("设置.kym"));
   EXPECT_FALSE(dir.Exists("images"));
-  CloseWithOk(app);
+  EXPECT_EQ(app.CloseWithOk(), std::optional<DWORD>(0));
 }
 
 TEST(Shutdown, CancelKeepsTheWindowOkRemovesTemporaryFilesAndEnds) {
@@ -168,7 +159,7 @@ TEST(Shutdown, CancelKeepsTheWindowOkRemovesTemporaryFilesAndEnds) {
   EXPECT_EQ(app.Text(班级名称), "2020级二班");
   EXPECT_TRUE(dir.Exists("tmp.jpg"));
 
-  CloseWithOk(app);
+  EXPECT_EQ(app.CloseWithOk(), std::optional<DWORD>(0));
   EXPECT_FALSE(dir.Exists("tmp.jpg"));
   EXPECT_FALSE(dir.Exists("摄像头临时.jpg"));
   EXPECT_TRUE(dir.Exists("设置.kym"));

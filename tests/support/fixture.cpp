@@ -4,14 +4,18 @@
 
 namespace xj::test {
 
-std::string FixturePath(std::string_view folder, std::string_view name) {
-  std::string dir = JoinPath(XJ_FIXTURES, folder);
+std::string HostFolder(std::string_view unixPath) {
+  std::string path(unixPath);
 #ifdef _WIN32
-  for (char& c : dir)
+  for (char& c : path)
     if (c == '/') c = '\\';
-  dir = "Z:" + dir;
+  path = "Z:" + path;
 #endif
-  return JoinPath(dir, name);
+  return path;
+}
+
+std::string FixturePath(std::string_view folder, std::string_view name) {
+  return JoinPath(HostFolder(JoinPath(XJ_FIXTURES, folder)), name);
 }
 
 std::string FixtureBytes(std::string_view folder, std::string_view name) {

@@ -5,7 +5,11 @@
 
 namespace xj::test {
 
-// tests/fixtures/<folder>/<name>; under Wine through drive Z:.
+// A folder of the build machine as this test's platform names it: under
+// Wine through drive Z:.
+std::string HostFolder(std::string_view unixPath);
+
+// tests/fixtures/<folder>/<name>.
 std::string FixturePath(std::string_view folder, std::string_view name);
 
 // The file's bytes, or empty text when it cannot be read.

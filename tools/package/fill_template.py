@@ -9,16 +9,12 @@ Usage: fill_template.py SHIPPED.xls OUT.xls STUDENTS
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 from xml.sax.saxutils import escape
 
-
-def soffice(work, source, target_format, outdir):
-    subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + work + "/profile",
-                    "--convert-to", target_format, "--outdir", outdir, source], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../office"))
+import libreoffice  # noqa: E402
 
 
 def student_row(i, id_style):
@@ -38,7 +34,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         source = os.path.join(work, "数据模板.xls")
         shutil.copyfile(shipped, source)
-        soffice(work, source, "fods", work)
+        libreoffice.convert(work, source, "fods", work)
         path = os.path.join(work, "数据模板.fods")
         with open(path, encoding="utf-8") as f:
             doc = f.read()
@@ -59,7 +55,7 @@ def main():
         with open(path, "w", encoding="utf-8") as f:
             f.write(doc[:empty.start()] + rows + rest + doc[empty.end():])
         os.remove(source)
-        soffice(work, path, "xls:MS Excel 97", work)
+        libreoffice.convert(work, path, "xls:MS Excel 97", work)
         shutil.copyfile(source, out)
     return 0
 
