@@ -337,18 +337,15 @@ std::vector<uint8_t> App::CapturePixels(HWND control, SIZE* size) const {
   POINT origin{0, 0};
   ClientToScreen(control, &origin);
   if (size) *size = {r.right, r.bottom};
-  // The program hands its painting to the X server when it falls idle, a
-  // moment after it has answered; a picture read twice alike is the one
-  // the screen shows.
   Settle();
-  std::vector<uint8_t> pixels = ScreenPixels(origin, r.right, r.bottom);
-  for (int i = 0; i < 20; ++i) {
-    Settle();
-    std::vector<uint8_t> again = ScreenPixels(origin, r.right, r.bottom);
-    if (again == pixels) break;
-    pixels = std::move(again);
-  }
-  return pixels;
+  return ScreenPixels(origin, r.right, r.bottom);
+}
+
+bool App::Shows(HWND control, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const {
+  return WaitUntil([&] { return wanted(CapturePixels(control)); });
+}
+bool App::Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const {
+  return Shows(Control(id), wanted);
 }
 
 void App::DropFiles(const std::vector<std::string>& paths) const {
