@@ -7,22 +7,23 @@ namespace xj {
 const std::string& Roster::Cell(int row, int column) const {
   static const std::string kNone;
   if (row < 0 || row >= RowCount() || column < 0 || column >= kRosterColumnCount) return kNone;
-  return rows_[static_cast<size_t>(row)][static_cast<size_t>(column)];
+  const auto r = static_cast<size_t>(row);
+  return column == k生成照片情况 ? statuses_[r] : rows_[r][static_cast<size_t>(column)];
 }
 
 bool Roster::SetStatus(int row, std::string_view status) {
   if (row < 0 || row >= RowCount()) return false;
-  rows_[static_cast<size_t>(row)][k生成照片情况] = status;
+  statuses_[static_cast<size_t>(row)] = status;
   return true;
 }
 
-std::vector<RosterRow> RowsFromTemplate(std::vector<TemplateRow> rows, bool upperX) {
-  std::vector<RosterRow> out(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    for (size_t c = 0; c < 3; ++c) out[i][c] = std::move(rows[i][c]);
-    out[i][k身份证号码] = upperX ? UpperFirstX(rows[i][3]) : std::move(rows[i][3]);
-  }
-  return out;
+void Roster::Replace(std::vector<TemplateRow> rows) {
+  rows_ = std::move(rows);
+  statuses_.assign(rows_.size(), std::string());
+}
+
+void UpperFirstXOfIds(std::vector<TemplateRow>& rows) {
+  for (TemplateRow& row : rows) row[3] = UpperFirstX(row[3]);
 }
 
 }  // namespace xj

@@ -13,8 +13,6 @@ namespace xj {
 enum RosterColumn { k序号 = 0, k姓名 = 1, k性别 = 2, k身份证号码 = 3, k生成照片情况 = 4 };
 inline constexpr int kRosterColumnCount = 5;
 
-using RosterRow = std::array<std::string, kRosterColumnCount>;
-
 class Roster {
  public:
   int RowCount() const { return static_cast<int>(rows_.size()); }
@@ -23,15 +21,18 @@ class Roster {
   // The photo status (生成照片情况) of student `row`; false, and nothing
   // changed, for a row that does not exist.
   bool SetStatus(int row, std::string_view status);
-  void Replace(std::vector<RosterRow> rows) { rows_ = std::move(rows); }
-  void Clear() { rows_.clear(); }
+  // A new class, every status empty. The rows are kept as they come:
+  // a grade of 50,000 is not copied.
+  void Replace(std::vector<TemplateRow> rows);
+  void Clear() { Replace({}); }
 
  private:
-  std::vector<RosterRow> rows_;
+  std::vector<TemplateRow> rows_;  // columns 序号 to 身份证号码
+  std::vector<std::string> statuses_;
 };
 
-// The rows an import makes of the template's: the first "x" of each ID
-// upper-cased when `upperX`, the status empty.
-std::vector<RosterRow> RowsFromTemplate(std::vector<TemplateRow> rows, bool upperX);
+// What the import does to the IDs when 大写X选择框 is checked: the first
+// "x" of each becomes "X".
+void UpperFirstXOfIds(std::vector<TemplateRow>& rows);
 
 }  // namespace xj

@@ -36,7 +36,7 @@ int FindRow(const Roster& roster, const LVFINDINFOW& find, int start) {
 
 }  // namespace
 
-void RosterList::Replace(std::vector<RosterRow> rows) {
+void RosterList::Replace(std::vector<TemplateRow> rows) {
   ListView_DeleteAllItems(list_);
   roster_.Replace(std::move(rows));
   ListView_SetItemCountEx(list_, roster_.RowCount(), 0);

@@ -27,7 +27,7 @@ class RosterList {
   const Roster& Students() const { return roster_; }
 
   // A new class: every row redrawn, none selected.
-  void Replace(std::vector<RosterRow> rows);
+  void Replace(std::vector<TemplateRow> rows);
   // The photo status (生成照片情况) of student `row`, shown at once; a row
   // that does not exist changes nothing.
   void SetStatus(int row, std::string_view status);

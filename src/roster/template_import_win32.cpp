@@ -26,7 +26,8 @@ void TemplateImport::Import() {
   }
 
   DropTrailingEmptyRows(sheet->rows);
-  roster_.Replace(RowsFromTemplate(std::move(sheet->rows), IsChecked(GetDlgItem(window_, 大写X选择框))));
+  if (IsChecked(GetDlgItem(window_, 大写X选择框))) UpperFirstXOfIds(sheet->rows);
+  roster_.Replace(std::move(sheet->rows));
   roster_.SelectRow(TextToInt(settings_.ReadValue(keys::k位置设置, keys::k当前位置)));
   roster_.ScrollIntoView(TextToInt(settings_.ReadValue(keys::k位置设置, keys::k当前位置)));
 

@@ -14,7 +14,9 @@ namespace {
 
 TEST(RosterTest, ReadsEmptyOutsideItsRowsAndSetsOnlyStatuses) {
   Roster roster;
-  roster.Replace(RowsFromTemplate({{"1", "张三", "男", "11010120090101003x"}, {"2", "李四", "女", "x12x"}}, true));
+  std::vector<TemplateRow> rows = {{"1", "张三", "男", "11010120090101003x"}, {"2", "李四", "女", "x12x"}};
+  UpperFirstXOfIds(rows);
+  roster.Replace(rows);
   EXPECT_EQ(roster.RowCount(), 2);
   EXPECT_EQ(roster.Cell(0, k身份证号码), "11010120090101003X");
   EXPECT_EQ(roster.Cell(1, k身份证号码), "X12x");
@@ -28,7 +30,7 @@ TEST(RosterTest, ReadsEmptyOutsideItsRowsAndSetsOnlyStatuses) {
   EXPECT_FALSE(roster.SetStatus(2, "合格"));
   EXPECT_FALSE(roster.SetStatus(-1, "合格"));
 
-  roster.Replace(RowsFromTemplate({{"1", "", "", "12x"}}, false));
+  roster.Replace({{"1", "", "", "12x"}});
   EXPECT_EQ(roster.Cell(0, k身份证号码), "12x");
   EXPECT_EQ(roster.Cell(0, k生成照片情况), "") << "a new import starts without verdicts";
 }
@@ -89,14 +91,13 @@ class CheckClassTest : public testing::Test {
 };
 
 TEST_F(CheckClassTest, JudgesEachPhotoBySizeInWholeKilobytes) {
-  roster_.Replace(RowsFromTemplate({{"1", "甲", "男", "A1"},
-                                    {"2", "乙", "男", "A2"},
-                                    {"3", "丙", "女", "A3"},
-                                    {"4", "丁", "女", "A4"},
-                                    {"5", "戊", "男", "A5"},
-                                    {"6", "己", "男", "a6"},
-                                    {"7", "庚", "女", "A7"}},
-                                   false));
+  roster_.Replace({{"1", "甲", "男", "A1"},
+                   {"2", "乙", "男", "A2"},
+                   {"3", "丙", "女", "A3"},
+                   {"4", "丁", "女", "A4"},
+                   {"5", "戊", "男", "A5"},
+                   {"6", "己", "男", "a6"},
+                   {"7", "庚", "女", "A7"}});
   Photo("A1.jpg", 10751);  // 10 KB: the window excludes its bounds
   Photo("A2.jpg", 10752);  // 11 KB
   Photo("A3.jpg", 60927);  // 59 KB
@@ -109,8 +110,7 @@ TEST_F(CheckClassTest, JudgesEachPhotoBySizeInWholeKilobytes) {
 }
 
 TEST_F(CheckClassTest, NamesTheFileAfterTheNameWhenAskedAndAsksThePathOfNamesTheListingCannotDecide) {
-  roster_.Replace(RowsFromTemplate({{"1", "张三", "男", "4401"}, {"2", "Élise", "女", "4402"}, {"3", "", "", "P~1"}},
-                                   false));
+  roster_.Replace({{"1", "张三", "男", "4401"}, {"2", "Élise", "女", "4402"}, {"3", "", "", "P~1"}});
   for (const char* name : {"张三4401.jpg", "Élise4402.jpg", "P~1.jpg", "4402.jpg"}) Photo(name, 20000);
   EXPECT_EQ(CheckClass(roster_, Options(true)), 3);
   EXPECT_EQ(CheckClass(roster_, Options(false)), 2);
@@ -118,7 +118,7 @@ TEST_F(CheckClassTest, NamesTheFileAfterTheNameWhenAskedAndAsksThePathOfNamesThe
 }
 
 TEST_F(CheckClassTest, WithoutAPhotoFolderEveryPhotoIsMissing) {
-  roster_.Replace(RowsFromTemplate({{"1", "张三", "男", "4401"}}, false));
+  roster_.Replace({{"1", "张三", "男", "4401"}});
   ASSERT_TRUE(RemoveTree(PhotoFolderFor(run_.Path())));
   EXPECT_EQ(CheckClass(roster_, Options()), 0);
   EXPECT_EQ(Statuses(), std::vector<std::string>{"照片不存在"});

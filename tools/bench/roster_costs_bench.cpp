@@ -2,7 +2,8 @@
 // process: filling a report list view row by row (bare, with a parent that
 // hears every notification, with the skin attached), an owner-data list
 // that only learns the row count, and each step the one-click check takes
-// per student. Usage: roster_costs_bench [ROWS] [STUDENTS]
+// per student, or each step of the import short of the list.
+// Usage: roster_costs_bench [ROWS] [STUDENTS] [WORKBOOK.xls]
 #include <windows.h>
 // After windows.h.
 #include <commctrl.h>
@@ -16,6 +17,10 @@
 #include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "embedded/memory_module_win32.h"
+#include "roster/roster.h"
+#include "roster/template_rows.h"
+#include "roster/workbook_reader.h"
+#include "support/roster_workbook.h"
 
 namespace {
 
@@ -205,11 +210,54 @@ void MeasureCheckSteps(int students, const std::string& folder) {
   Pump();
 }
 
+// Each step of 导入模板 short of the list, on a given workbook or on one of
+// that many students written here.
+void MeasureImportSteps(const std::string& path) {
+  std::printf("the import, step by step, %s\n", path.c_str());
+  std::optional<std::string> bytes;
+  double read = 0;
+  if (path.find_first_not_of("0123456789") == std::string::npos) {
+    std::vector<std::array<std::string, 4>> students;
+    for (int i = 0; i < std::stoi(path); ++i)
+      students.push_back({std::to_string(i + 1), "学生" + std::to_string(i + 1), i % 2 ? "女" : "男",
+                          "4401012010" + std::to_string(10000000 + i)});
+    bytes = xj::test::RosterWorkbook(students);
+  } else {
+    read = Time([&] { bytes = xj::ReadFileBytes(path); });
+  }
+  if (!bytes) return;
+  std::optional<xj::RosterSheet> sheet;
+  const double parse = Time([&] {
+    sheet = xj::ReadRosterSheet({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+  });
+  if (!sheet) return;
+  const int rows = static_cast<int>(sheet->rows.size());
+  Report("  file read", read, rows);
+  Report("  workbook parsed", parse, rows);
+  xj::Roster roster;
+  Report("  rows made", Time([&] {
+           xj::DropTrailingEmptyRows(sheet->rows);
+           xj::UpperFirstXOfIds(sheet->rows);
+           roster.Replace(std::move(sheet->rows));
+         }),
+         rows);
+  Report("  ID warnings", Time([&] {
+           std::vector<std::string> ids;
+           for (int row = 0; row < roster.RowCount(); ++row) ids.push_back(roster.Cell(row, xj::k身份证号码));
+           xj::IdWarnings(ids);
+         }),
+         rows);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int rows = argc > 1 ? std::atoi(argv[1]) : 5000;
   const int students = argc > 2 ? std::atoi(argv[2]) : 3000;
+  if (argc > 3) {
+    MeasureImportSteps(argv[3]);
+    return 0;
+  }
   InitCommonControls();
   WNDCLASSW wc{};
   wc.lpfnWndProc = ParentProc;
