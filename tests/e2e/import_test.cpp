@@ -209,6 +209,7 @@ TEST_F(Import, AGradeOfFiveThousandBehavesAsAClass) {
   EXPECT_EQ(app_->RosterCell(4998, 4), "合格");
   EXPECT_FALSE(app_->IsEnabled(制压缩包));
   EXPECT_EQ(app_->SelectedRosterRow(), 4996) << "the check leaves the current student";
+  EXPECT_TRUE(app_->Screenshot(ArtifactPath("roster_5000.bmp")));
 }
 
 }  // namespace
