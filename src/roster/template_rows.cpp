@@ -1,6 +1,6 @@
 #include "roster/template_rows.h"
 
-#include <map>
+#include <unordered_map>
 
 #include "base/text.h"
 
@@ -32,7 +32,8 @@ void DropTrailingEmptyRows(std::vector<TemplateRow>& rows) {
 std::vector<std::string> IdWarnings(const std::vector<std::string>& ids) {
   std::vector<std::string> lines;
   // File names on Windows ignore case: "…123x" and "…123X" are one file.
-  std::map<std::string, size_t> firstRow;
+  std::unordered_map<std::string, size_t> firstRow;
+  firstRow.reserve(ids.size());
   for (size_t i = 0; i < ids.size(); ++i) {
     const std::string& id = ids[i];
     if (TrimBlanks(id).empty()) {

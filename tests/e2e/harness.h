@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -41,7 +42,9 @@ inline constexpr Duration kPatience = 30s;
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout = kPatience);
 
 // A fresh folder, with Chinese characters and a space in its name, holding
-// a copy of the program; removed afterwards.
+// a copy of the program (the build's own, or the one the environment
+// variable XJ_PROGRAM_UNDER_TEST names, so a benchmark can run two builds
+// side by side); removed afterwards.
 class RunDirectory {
  public:
   RunDirectory();
@@ -115,8 +118,12 @@ class App {
   // The list view's column headers and widths.
   std::vector<std::pair<std::string, int>> ListColumns(int id) const;
 
+  // Puts a class in place as a teacher does: writes it as 数据模板.xls
+  // beside the program and clicks 导入模板. Once the rows are there the
+  // import's selection of the stored row is taken back, so no student is
+  // current, as before any click. False when the rows did not arrive.
+  bool PutRoster(const std::vector<std::array<std::string, 4>>& students) const;
   // The roster list, through the list view's own messages.
-  void AddRosterRow(const std::vector<std::string>& cells) const;
   std::string RosterCell(int row, int column) const;
   int SelectedRosterRow() const;
   int RosterRowCount() const;
@@ -178,6 +185,7 @@ class App {
   // A block of memory inside the program, for messages that carry pointers.
   class RemoteBuffer;
 
+  std::string runDirectory_;
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
 };

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "app/control_ids.h"
+#include "base/file_io.h"
 #include "harness.h"
 #include "support/fixture.h"
+#include "support/roster_workbook.h"
 
 namespace xj::e2e {
 namespace {
@@ -50,7 +52,8 @@ class Import : public testing::Test {
 
 TEST_F(Import, WithoutATemplateTheRosterStaysAsItWas) {
   Start(nullptr);
-  app_->AddRosterRow({"1", "张三", "男", "110101200901010038"});
+  ASSERT_TRUE(app_->PutRoster({{"1", "张三", "男", "110101200901010038"}}));
+  ASSERT_TRUE(RemoveFile(dir_ / kTemplate));
   app_->Click(导入模板);
   ExpectBox("未找到模板文件：数据模板.xls！");
   EXPECT_EQ(app_->RosterRowCount(), 1);
@@ -60,9 +63,9 @@ TEST_F(Import, AnUnreadableTemplateIsExplainedAndTheRosterStaysAsItWas) {
   Start(nullptr);
   std::string cut = test::FixtureBytes("workbooks", "class40_lo.xls");
   cut.resize(cut.size() / 3);
+  ASSERT_TRUE(app_->PutRoster({{"1", "张三", "男", "110101200901010038"}}));
   for (const std::string& bytes : {std::string("姓名,身份证号码\r\n张三,1101\r\n"), cut}) {
     dir_.Write(kTemplate, bytes);
-    app_->AddRosterRow({"1", "张三", "男", "110101200901010038"});
     app_->Click(导入模板);
     ExpectBox("无法读取模板文件：数据模板.xls！请用电子表格软件将它另存为“Excel 97-2003 工作簿”后再导入。");
     EXPECT_EQ(app_->RosterCell(0, 1), "张三");
@@ -159,6 +162,54 @@ TEST_F(Import, AWholeClassGetsItsPhotosByDropInFastModeAndPassesTheCheck) {
     EXPECT_TRUE(dir_.Exists("images\\" + app_->RosterCell(row, 3) + ".jpg")) << row;
   }
   EXPECT_TRUE(WaitUntil([&] { return app_->IsEnabled(制压缩包); }));
+}
+
+// A whole grade behaves as a class does: the stored row selected, shown
+// and scrolled to, saving moves on and stops at the last row, the check
+// writes every status.
+TEST_F(Import, AGradeOfFiveThousandBehavesAsAClass) {
+  constexpr int kRows = 5000;
+  std::vector<std::array<std::string, 4>> students;
+  for (int i = 0; i < kRows; ++i)
+    students.push_back({std::to_string(i + 1), "学生" + std::to_string(i + 1), i % 2 ? "女" : "男",
+                        "4401012010" + std::to_string(10000000 + i) + (i == 4998 ? "x" : "")});
+  dir_.Write(kTemplate, test::RosterWorkbook(students));
+  Start(nullptr, "[位置设置]\r\n当前位置=4997\r\n");
+  ImportAndWait(kRows);
+  EXPECT_EQ(app_->RosterCell(0, 1), "学生1");
+  EXPECT_EQ(app_->RosterCell(4998, 3), "440101201010004998X");
+  EXPECT_EQ(app_->RosterCell(kRows, 1), "");
+  EXPECT_EQ(app_->SelectedRosterRow(), 4997);
+  EXPECT_TRUE(app_->RosterRowVisible(4997));
+  EXPECT_EQ(app_->Text(标签4), "当前学生： 学生4998 女");
+  EXPECT_EQ(app_->Text(标签5), "身份证号： 440101201010004997");
+
+  app_->SetText(图片最小编辑框, "-1");  // any size passes: the settings hold no compression
+  app_->SetText(图片最大编辑框, "500");
+  for (const int row : {4997, 4998, 4999}) {
+    ASSERT_TRUE(WaitUntil([&] { return app_->SelectedRosterRow() == row; })) << row;
+    app_->Click(保存照片);
+    ASSERT_TRUE(WaitUntil([&] { return app_->RosterCell(row, 4) == "合格"; })) << row << app_->RosterCell(row, 4);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return app_->Text(标签5) == "身份证号： 440101201010004999"; })) << app_->Text(标签5);
+  EXPECT_EQ(app_->SelectedRosterRow(), 4999) << "the last row stays current";
+  EXPECT_TRUE(app_->RosterRowVisible(4999));
+  EXPECT_TRUE(dir_.Exists("images\\440101201010004998X.jpg"));
+
+  app_->ClickRosterRow(4996);
+  EXPECT_TRUE(WaitUntil([&] { return app_->Text(标签4) == "当前学生： 学生4997 男"; })) << app_->Text(标签4);
+
+  app_->Click(一键检测);
+  const auto box = app_->WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "存在不合格照片，请修改。");
+  box->Press(IDOK);
+  EXPECT_EQ(app_->RosterCell(0, 4), "照片不存在");
+  EXPECT_EQ(app_->RosterCell(4996, 4), "照片不存在");
+  EXPECT_EQ(app_->RosterCell(4998, 4), "合格");
+  EXPECT_FALSE(app_->IsEnabled(制压缩包));
+  EXPECT_EQ(app_->SelectedRosterRow(), 4996) << "the check leaves the current student";
+  EXPECT_TRUE(app_->Screenshot(ArtifactPath("roster_5000.bmp")));
 }
 
 }  // namespace
