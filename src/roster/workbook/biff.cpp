@@ -1,4 +1,4 @@
-#include "roster/workbook_reader.h"
+#include "roster/workbook/biff.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,8 @@
 
 #include "base/gbk.h"
 #include "roster/cell_text.h"
-#include "roster/compound_file.h"
+#include "roster/workbook/cell_values.h"
+#include "roster/workbook/compound_file.h"
 
 namespace xj {
 namespace {
@@ -193,36 +194,6 @@ bool ReadUnicodeString(PieceReader& reader, std::string& out) {
   return reader.Skip(size_t{runs} * 4) && reader.Skip(phonetic);
 }
 
-// Whether a number format shows a date or a time: it has a day, month,
-// year, hour or second field outside quoted text, escapes and [colour]
-// or [condition] sections; [h], [m] and [s] count as time fields.
-bool IsDateFormatText(std::string_view format) {
-  for (size_t i = 0; i < format.size(); ++i) {
-    const char c = format[i];
-    if (c == '"') {
-      i = format.find('"', i + 1);
-      if (i == std::string_view::npos) return false;
-    } else if (c == '\\' || c == '_' || c == '*') {
-      ++i;
-    } else if (c == '[') {
-      const size_t close = format.find(']', i);
-      if (close == std::string_view::npos) return false;
-      const std::string_view inside = format.substr(i + 1, close - i - 1);
-      if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos) return true;
-      i = close;
-    } else if (std::string_view("dDmMyYhHsS").find(c) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Formats that the file refers to by number alone: 14 to 22 and 45 to 47
-// everywhere, 27 to 36 and 50 to 58 in Chinese versions.
-bool IsBuiltInDateFormat(uint16_t id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-}
-
 bool IsCellRecord(uint16_t type) {
   switch (type) {
     case kFormula:
@@ -379,21 +350,11 @@ bool Workbook::ReadCellString(std::span<const uint8_t> body, std::string& out) c
 }
 
 CellValue Workbook::NumberCell(double number, uint16_t xf) const {
-  CellValue value{.kind = CellValue::Kind::kNumber, .number = number};
-  if (xf >= xfFormats_.size()) return value;
+  if (xf >= xfFormats_.size()) return {.kind = CellValue::Kind::kNumber, .number = number};
   const uint16_t format = xfFormats_[xf];
   const auto custom = customFormatIsDate_.find(format);
   const bool isDate = custom != customFormatIsDate_.end() ? custom->second : IsBuiltInDateFormat(format);
-  // Days before the first date or after 9999-12-31, and whatever is not a
-  // number at all, stay numbers.
-  if (!isDate || !(number >= 0 && number < 2958466)) return value;
-  value.kind = CellValue::Kind::kDate;
-  if (date1904_) {
-    value.number = number + 1462;
-  } else if (number >= 1 && number < 60) {
-    value.number = number + 1;  // the sheet counts a 29 February 1900 that never was
-  }
-  return value;
+  return SerialCell(number, isDate, date1904_);
 }
 
 void Workbook::Store(uint16_t row, uint16_t column, const CellValue& value) {
@@ -511,7 +472,7 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
 
 }  // namespace
 
-std::optional<RosterSheet> ReadRosterSheet(std::span<const uint8_t> file) {
+std::optional<RosterSheet> ReadBiffSheet(std::span<const uint8_t> file) {
   auto stream = ReadCompoundStream(file, "Workbook");
   if (!stream) stream = ReadCompoundStream(file, "Book");
   if (!stream) return std::nullopt;

@@ -1,4 +1,4 @@
-#include "roster/compound_file.h"
+#include "roster/workbook/compound_file.h"
 
 #include <algorithm>
 #include <cstring>
