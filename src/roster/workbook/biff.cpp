@@ -82,18 +82,38 @@ void AppendUtf8(std::string& out, uint32_t c) {
   }
 }
 
+// Written through a pointer into a buffer sized for the worst case: a
+// roster has a hundred thousand strings, and byte-by-byte appends were
+// the reader's largest cost.
 std::string Utf16ToUtf8(const std::u16string& text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size() * 3, '\0');
+  char* o = out.data();
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;
     }
-    AppendUtf8(out, c);
+    if (c < 0x800) {
+      *o++ = static_cast<char>(0xC0 | c >> 6);
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *o++ = static_cast<char>(0xE0 | c >> 12);
+      *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {  // a pair of two units makes four bytes: still within 3 per unit
+      *o++ = static_cast<char>(0xF0 | c >> 18);
+      *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
@@ -141,7 +161,6 @@ class PieceReader {
 
   bool Chars(size_t count, bool wide, std::u16string& out) {
     out.clear();
-    out.reserve(std::min(count, size_t{1} << 16));
     while (count > 0) {
       if (Left() == 0) {
         if (++piece_ >= pieces_.size()) return false;
@@ -153,7 +172,14 @@ class PieceReader {
       const uint8_t* p = pieces_[piece_].data() + at_;
       const size_t take = std::min(count, wide ? Left() / 2 : Left());
       if (take == 0) return false;  // half a character before the boundary
-      for (size_t i = 0; i < take; ++i) out += wide ? xj::U16(p + 2 * i) : p[i];
+      const size_t had = out.size();
+      out.resize(had + take);
+      char16_t* o = out.data() + had;
+      if (wide) {
+        for (size_t i = 0; i < take; ++i) o[i] = static_cast<char16_t>(xj::U16(p + 2 * i));
+      } else {
+        for (size_t i = 0; i < take; ++i) o[i] = p[i];
+      }
       at_ += wide ? 2 * take : take;
       count -= take;
     }
@@ -217,7 +243,7 @@ struct Record {
 
 class Workbook {
  public:
-  explicit Workbook(std::vector<uint8_t> stream) : stream_(std::move(stream)) {}
+  explicit Workbook(std::span<const uint8_t> stream) : stream_(stream) {}
 
   bool ReadGlobals();
   std::optional<RosterSheet> ReadFirstSheet();
@@ -233,8 +259,9 @@ class Workbook {
   bool ReadCellString(std::span<const uint8_t> body, std::string& out) const;
   CellValue NumberCell(double number, uint16_t xf) const;
   void Store(uint16_t row, uint16_t column, const CellValue& value);
+  void StoreText(uint16_t row, uint16_t column, const std::string& text);
 
-  std::vector<uint8_t> stream_;
+  std::span<const uint8_t> stream_;
   size_t at_ = 0;
   bool biff8_ = true;
   bool date1904_ = false;
@@ -360,7 +387,17 @@ CellValue Workbook::NumberCell(double number, uint16_t xf) const {
 void Workbook::Store(uint16_t row, uint16_t column, const CellValue& value) {
   if (row == 0 || column >= kRosterColumns) return;
   if (cells_.size() <= row) cells_.resize(size_t{row} + 1);
-  cells_[row][column] = CellText(value);
+  // Text is the cell's text as it is: copied once, not through CellText.
+  if (value.kind == CellValue::Kind::kText)
+    cells_[row][column] = value.text;
+  else
+    cells_[row][column] = CellText(value);
+}
+
+void Workbook::StoreText(uint16_t row, uint16_t column, const std::string& text) {
+  if (row == 0 || column >= kRosterColumns) return;
+  if (cells_.size() <= row) cells_.resize(size_t{row} + 1);
+  cells_[row][column] = text;
 }
 
 std::optional<RosterSheet> Workbook::ReadFirstSheet() {
@@ -383,6 +420,7 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
         const uint32_t first = U32(p), end = U32(p + 4);
         if (end > kMaxRows) return std::nullopt;
         usedRowCount = end > first ? static_cast<int>(end - first) : 1;
+        cells_.reserve(end);  // no moving of rows while they fill
       } else if (size >= 10) {
         const uint16_t first = U16(p), end = U16(p + 2);
         usedRowCount = end > first ? end - first : 1;
@@ -415,7 +453,7 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
         if (size >= 10) {
           const uint32_t index = U32(p + 6);
           if (index >= sharedStrings_.size()) return std::nullopt;
-          Store(row, column, {.kind = CellValue::Kind::kText, .text = sharedStrings_[index]});
+          StoreText(row, column, sharedStrings_[index]);
         }
         break;
       case kLabel:
@@ -473,10 +511,11 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
 }  // namespace
 
 std::optional<RosterSheet> ReadBiffSheet(std::span<const uint8_t> file) {
-  auto stream = ReadCompoundStream(file, "Workbook");
-  if (!stream) stream = ReadCompoundStream(file, "Book");
+  std::vector<uint8_t> storage;
+  auto stream = ReadCompoundStreamView(file, "Workbook", storage);
+  if (!stream) stream = ReadCompoundStreamView(file, "Book", storage);
   if (!stream) return std::nullopt;
-  Workbook workbook(std::move(*stream));
+  Workbook workbook(*stream);
   if (!workbook.ReadGlobals()) return std::nullopt;
   return workbook.ReadFirstSheet();
 }
