@@ -6,13 +6,13 @@
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "roster/template_rows.h"
-#include "roster/workbook_reader.h"
+#include "roster/workbook/workbook.h"
 
 namespace xj {
 
 void TemplateImport::Import() {
-  const std::string path = JoinPath(state_.runDirectory, "数据模板.xls");
-  if (!FileExists(path)) {
+  const std::string path = FindTemplate(state_.runDirectory);
+  if (path.empty()) {
     ShowMessage(window_, "未找到模板文件：数据模板.xls！", "信息：");
     return;
   }

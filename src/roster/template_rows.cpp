@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "base/file_io.h"
 #include "base/text.h"
 
 namespace xj {
@@ -24,6 +25,14 @@ bool IsExponentForm(std::string_view id) {
 std::string RowName(size_t index) { return "第" + IntToText(static_cast<int64_t>(index) + 1) + "行"; }
 
 }  // namespace
+
+std::string FindTemplate(const std::string& directory) {
+  for (const char* name : {"数据模板.xls", "数据模板.xlsx", "数据模板.xlsm", "数据模板.ods", "数据模板.csv"}) {
+    std::string path = JoinPath(directory, name);
+    if (FileExists(path)) return path;
+  }
+  return {};
+}
 
 void DropTrailingEmptyRows(std::vector<TemplateRow>& rows) {
   while (!rows.empty() && rows.back() == TemplateRow{}) rows.pop_back();

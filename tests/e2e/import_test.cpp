@@ -64,8 +64,90 @@ TEST_F(Import, AnUnreadableTemplateIsExplainedAndTheRosterStaysAsItWas) {
   std::string cut = test::FixtureBytes("workbooks", "class40_lo.xls");
   cut.resize(cut.size() / 3);
   ASSERT_TRUE(app_->PutRoster({{"1", "张三", "男", "110101200901010038"}}));
-  for (const std::string& bytes : {std::string("姓名,身份证号码\r\n张三,1101\r\n"), cut}) {
+  for (const std::string& bytes : {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), cut}) {
     dir_.Write(kTemplate, bytes);
+    app_->Click(导入模板);
+    ExpectBox("无法读取模板文件：数据模板.xls！请用电子表格软件将它另存为“Excel 97-2003 工作簿”后再导入。");
+    EXPECT_EQ(app_->RosterCell(0, 1), "张三");
+  }
+}
+
+// The roster as the list shows it, every row and column read from the screen.
+std::vector<std::array<std::string, 4>> RosterOnScreen(App& app) {
+  std::vector<std::array<std::string, 4>> rows(static_cast<size_t>(app.RosterRowCount()));
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (int c = 0; c < 4; ++c) rows[r][static_cast<size_t>(c)] = app.RosterCell(static_cast<int>(r), c);
+  return rows;
+}
+
+TEST_F(Import, EveryFormatOfTheClassSavedUnderTheXlsNameImportsAsTheXlsFileDoes) {
+  Start("class40_lo.xls");
+  ImportAndWait(40, kClass40Warning);
+  const auto expected = RosterOnScreen(*app_);
+  // Text formats keep the 20th ID as its writer wrote the number: in an
+  // exponent form, which draws the same warning, or, from a web system
+  // that kept it as text, whole.
+  const struct {
+    const char* file;
+    const char* numberId;  // nullptr: as in the .xls file
+  } cases[] = {
+      {"class40_lo.xlsx", nullptr},
+      {"class40_sheetjs.xlsx", nullptr},
+      {"class40_lo.ods", nullptr},
+      {"class40_sheetjs.ods", nullptr},
+      {"class40_lo_2003.xml", nullptr},
+      {"class40_sheetjs_2003.xml", nullptr},
+      {"class40_lo.html", "3.2010220100921E+017"},
+      {"class40_sheetjs.html", "3.20102E+17"},
+      {"class40_lo_utf8.csv", "3.2010220100921E+017"},
+      {"class40_lo_gbk.csv", "3.2010220100921E+017"},
+      {"class40_lo_utf16.txt", "3.2010220100921E+017"},
+      {"class40_sheetjs_utf8.csv", "3.20102E+17"},
+      {"class40_sheetjs_gbk.csv", "3.20102E+17"},
+      {"class40_sheetjs_utf16.txt", "3.20102E+17"},
+      {"class40_web_gb2312.html", "320102201009210200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    dir_.Write(kTemplate, test::FixtureBytes("workbooks", c.file));
+    app_->AddRosterRow({"1", "张三", "男", "110101200901010038"});  // so that each import shows
+    const bool whole = c.numberId && std::string(c.numberId).find('E') == std::string::npos;
+    ImportAndWait(40, whole ? "" : kClass40Warning);
+    auto want = expected;
+    if (c.numberId) want[19][3] = c.numberId;
+    EXPECT_EQ(RosterOnScreen(*app_), want);
+  }
+}
+
+TEST_F(Import, AnXlsxTemplateAloneBesideTheProgramImports) {
+  Start(nullptr);
+  dir_.Write("数据模板.xlsx", test::FixtureBytes("workbooks", "class40_sheetjs.xlsx"));
+  ImportAndWait(40, kClass40Warning);
+  EXPECT_EQ(app_->RosterCell(39, 3), "320102201005130400");
+}
+
+TEST_F(Import, HostileTemplatesAreExplainedAndTheRosterStaysAsItWas) {
+  Start(nullptr);
+  std::string claims2Gb = test::FixtureBytes("workbooks", "class40_lo.xlsx");
+  const size_t entry = claims2Gb.find(std::string("PK\1\2"));
+  for (size_t at = entry; at != std::string::npos; at = claims2Gb.find("PK\1\2", at + 4))
+    claims2Gb.replace(at + 24, 4, std::string("\0\0\0\x80", 4));  // every part 2 GB
+  std::string deep = "<table><tr><td>";
+  for (int i = 0; i < 1000000; ++i) deep += "<div>";
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"zip bomb", test::FixtureBytes("workbooks", "hostile_ratio.xlsx")},
+      {"entity bomb", test::FixtureBytes("workbooks", "hostile_entities.xlsx")},
+      {"truncated part", test::FixtureBytes("workbooks", "hostile_truncated_part.xlsx")},
+      {"2 GB size claim", claims2Gb},
+      {"nested a million deep", deep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write(kTemplate, c.bytes);
+    app_->AddRosterRow({"1", "张三", "男", "110101200901010038"});
     app_->Click(导入模板);
     ExpectBox("无法读取模板文件：数据模板.xls！请用电子表格软件将它另存为“Excel 97-2003 工作簿”后再导入。");
     EXPECT_EQ(app_->RosterCell(0, 1), "张三");
