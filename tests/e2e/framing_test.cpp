@@ -191,6 +191,15 @@ TEST_F(CurrentStudent, ClickingARowShowsTheStudentAndRemembersTheRow) {
   EXPECT_EQ(Setting(dir_, "当前位置"), "9");
 }
 
+TEST_F(CurrentStudent, TheKeyboardMovesToAnotherStudent) {
+  app_.ClickRosterRow(0);
+  app_.Key(信息列表框, VK_DOWN);
+  EXPECT_TRUE(WaitUntil([&] { return app_.Text(标签4) == "当前学生： 王五 男"; })) << app_.Text(标签4);
+  app_.Type(信息列表框, "3");  // typing finds the row by its serial number
+  EXPECT_TRUE(WaitUntil([&] { return app_.Text(标签4) == "当前学生： 张三 男"; })) << app_.Text(标签4);
+  EXPECT_EQ(app_.SelectedRosterRow(), 2);
+}
+
 TEST_F(CurrentStudent, TheNameOptionChangesWhichFileIsLookedFor) {
   dir_.Write("images\\张三110101200901010038.jpg", SolidBmp(480, 640, {10, 200, 30}));
   app_.ClickRosterRow(2);
