@@ -5,7 +5,7 @@
 #include "app/startup.h"
 #include "base/file_io.h"
 #include "roster/class_check.h"
-#include "roster/workbook_reader.h"
+#include "roster/workbook/workbook.h"
 #include "support/roster_workbook.h"
 #include "support/temp_dir.h"
 

@@ -19,7 +19,7 @@
 #include "embedded/memory_module_win32.h"
 #include "roster/roster.h"
 #include "roster/template_rows.h"
-#include "roster/workbook_reader.h"
+#include "roster/workbook/workbook.h"
 #include "support/roster_workbook.h"
 
 namespace {
