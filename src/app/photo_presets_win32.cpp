@@ -75,7 +75,9 @@ void PhotoPresets::CheckCategoryRadio(SchoolCategory category) {
   for (int radio : kCategoryRadios) SetChecked(Control(radio), radio == RadioOf(category));
 }
 
-void PhotoPresets::ShowSample(SamplePhoto sample) { preview_.ShowBytes(SamplePhotoBytes(sample), false, false); }
+void PhotoPresets::ShowSample(SamplePhoto sample) { 
+  preview_.ShowBytes(SamplePhotoBytes(sample), false, false, PreviewContent::kSample);
+}
 
 void PhotoPresets::ApplyCategory(SchoolCategory category) {
   CheckCategoryRadio(category);

@@ -60,8 +60,16 @@ void PhotoIntake::ChooseFile() {
   const std::string path = Narrow(file.data());
 
   EnableWindow(Control(滑块条1), TRUE);
-  preview_.ShowFile(path, false, false);
+  ShowPhoto(path, false);
   CopyUnderStudentsName(student, path);
+}
+
+bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset) {
+  const PictureResult shown = preview_.ShowFile(path, keepOffset, false);
+  if (shown.fault == PictureFault::kNone) return true;
+  // Only-rename copies the file as it is, shown or not.
+  if (!IsChecked(Control(只改名文件选择框))) ShowMessage(window_, PictureFaultMessage(path, shown), "提示！");
+  return false;
 }
 
 void PhotoIntake::Dropped(HDROP drop) {
@@ -75,9 +83,9 @@ void PhotoIntake::Dropped(HDROP drop) {
     return;
   }
   EnableWindow(Control(滑块条1), TRUE);
-  preview_.ShowFile(text, true, false);
+  const bool shown = ShowPhoto(text, true);
   CopyUnderStudentsName(student, text);
-  if (IsChecked(Control(高速选择框)) && !IsChecked(Control(只改名文件选择框))) saver_.SaveInBackground();
+  if (shown && IsChecked(Control(高速选择框)) && !IsChecked(Control(只改名文件选择框))) saver_.SaveInBackground();
 }
 
 }  // namespace xj

@@ -2,7 +2,10 @@
 // involved.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "photo/picture.h"
 
 namespace xj {
 
@@ -20,5 +23,12 @@ inline constexpr uint64_t kUnknownFileSize = 0xFFFFFFFFu;
 // whole text without one), lower-cased: 1 for jpg and jpeg, 2 for bmp, 3
 // for png, 0 for anything else.
 int DroppedFileKind(std::string_view name);
+
+// The message for a photo file the preview cannot show: the file's name
+// and the reason.
+std::string PictureFaultMessage(std::string_view path, const PictureResult& result);
+
+// Saving refuses when the preview holds no photo of the student.
+inline constexpr char kNoPhotoToSave[] = "预览中没有这位学生的照片，请先选择、拖入或拍摄照片，再保存。";
 
 }  // namespace xj

@@ -23,6 +23,10 @@ std::optional<PhotoSaver::Job> PhotoSaver::Begin() {
     ShowMessage(window_, "您没有选择学生！", "提示！");
     return std::nullopt;
   }
+  if (!preview_.ShowsPhoto()) {
+    ShowMessage(window_, kNoPhotoToSave, "提示！");
+    return std::nullopt;
+  }
   job.target =
       PhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)), roster_.Cell(job.row, k姓名), id);
   job.pixels = preview_.State().Pixels();

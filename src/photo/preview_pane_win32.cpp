@@ -23,18 +23,22 @@ void PreviewPane::Attach(HWND canvas, HWND zoomSlider) {
   SetWindowLongPtrW(canvas, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-void PreviewPane::ShowFile(const std::string& path, bool keepOffset, bool clearFirst) {
-  Show(LoadPictureFile(path), keepOffset, clearFirst);
+PictureResult PreviewPane::ShowFile(const std::string& path, bool keepOffset, bool clearFirst, PreviewContent kind) {
+  return Show(ReadPictureFile(path), keepOffset, clearFirst, kind);
 }
 
-void PreviewPane::ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst) {
-  Show(DecodePicture(bytes), keepOffset, clearFirst);
+PictureResult PreviewPane::ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst,
+                                     PreviewContent kind) {
+  return Show(ReadPicture(bytes), keepOffset, clearFirst, kind);
 }
 
-void PreviewPane::Show(std::optional<Picture> picture, bool keepOffset, bool clearFirst) {
-  if (const auto position = crop_.ShowPicture(std::move(picture), keepOffset, clearFirst))
+// The picture moves into the preview; the result keeps the verdict.
+PictureResult PreviewPane::Show(PictureResult result, bool keepOffset, bool clearFirst, PreviewContent kind) {
+  if (const auto position = crop_.ShowPicture(std::move(result.picture), keepOffset, clearFirst, kind))
     SendMessageW(zoomSlider_, TBM_SETPOS, TRUE, *position);
+  result.picture.reset();
   Repaint();
+  return result;
 }
 
 void PreviewPane::ClearPreview() {

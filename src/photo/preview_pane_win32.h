@@ -19,9 +19,14 @@ class PreviewPane {
 
   void Attach(HWND canvas, HWND zoomSlider);
 
-  void ShowFile(const std::string& path, bool keepOffset, bool clearFirst);
-  void ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst);
+  // A student's photo unless said otherwise. A file that cannot be shown
+  // clears the preview; the result says why.
+  PictureResult ShowFile(const std::string& path, bool keepOffset, bool clearFirst,
+                         PreviewContent kind = PreviewContent::kPhoto);
+  PictureResult ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst,
+                          PreviewContent kind = PreviewContent::kPhoto);
   void ClearPreview();
+  bool ShowsPhoto() const { return crop_.Content() == PreviewContent::kPhoto; }
   std::string Snapshot() const { return crop_.Snapshot(); }
   void ReleasePicture() { crop_.ReleasePicture(); }
   const CropCanvas& State() const { return crop_; }
@@ -32,7 +37,7 @@ class PreviewPane {
  private:
   static LRESULT CALLBACK CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnCanvasMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void Show(std::optional<Picture> picture, bool keepOffset, bool clearFirst);
+  PictureResult Show(PictureResult result, bool keepOffset, bool clearFirst, PreviewContent kind);
   void Paint();
   void Repaint();
 

@@ -73,7 +73,9 @@ TEST_F(Photos, SavingWithoutAStudentChangesNothing) {
 }
 
 TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
   app_.ClickRosterRow(1);
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
   EXPECT_EQ(JpegSize(Photo("11010120090101002X")), std::make_pair(154, 189));
@@ -82,10 +84,8 @@ TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
   const auto px = app_.CapturePixels(画板1, &size);
   EXPECT_EQ(px[0], 255) << "the preview is cleared to its background";
 
-  // A drag paints the same picture again; on the last row the selection
-  // stays.
-  app_.Drag(画板1, {5, 5}, {5, 5});
-  EXPECT_NE(app_.CapturePixels(画板1)[0], 255);
+  // On the last row the selection stays.
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 4) == "合格"; }));
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
@@ -93,7 +93,9 @@ TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
 }
 
 TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
   app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
   const std::string good = Photo("110101200901010011");
@@ -150,7 +152,9 @@ TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
 
 TEST_F(Photos, WithoutAPhotoFolderASaveFails) {
   RemoveDirectoryW(Widen(dir_ / "images").c_str());
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
   app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
   ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
