@@ -2,6 +2,9 @@
 // folder, in the real program.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <shlobj.h>
+#include <shlwapi.h>
 
 #include "app/control_ids.h"
 #include "base/wide_win32.h"
@@ -36,6 +39,36 @@ std::pair<int, int> JpegSize(const std::string& jpeg) {
   if (sof == std::string::npos) return {0, 0};
   const auto byte = [&](size_t i) { return static_cast<uint8_t>(jpeg[sof + i]); };
   return {byte(7) << 8 | byte(8), byte(5) << 8 | byte(6)};
+}
+
+// Whether the Recycle Bin holds an item of this name, as the shell lists it.
+bool InRecycleBin(const std::string& name) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  bool found = false;
+  IShellFolder* desktop = nullptr;
+  PIDLIST_ABSOLUTE binItem = nullptr;
+  if (SUCCEEDED(SHGetDesktopFolder(&desktop)) &&
+      SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &binItem))) {
+    IShellFolder* bin = nullptr;
+    IEnumIDList* items = nullptr;
+    if (SUCCEEDED(desktop->BindToObject(binItem, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&bin))) &&
+        bin->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, &items) == S_OK) {
+      PITEMID_CHILD item = nullptr;
+      while (!found && items->Next(1, &item, nullptr) == S_OK) {
+        STRRET text{};
+        wchar_t display[MAX_PATH] = L"";
+        if (SUCCEEDED(bin->GetDisplayNameOf(item, SHGDN_NORMAL, &text))) StrRetToBufW(&text, item, display, MAX_PATH);
+        found = Narrow(display).find(name.substr(0, name.size() - 4)) != std::string::npos;
+        CoTaskMemFree(item);
+      }
+      items->Release();
+    }
+    if (bin) bin->Release();
+    CoTaskMemFree(binItem);
+  }
+  if (desktop) desktop->Release();
+  CoUninitialize();
+  return found;
 }
 
 class Photos : public testing::Test {
@@ -271,24 +304,44 @@ TEST(OneClickCheck, AnEmptyRosterSaysSo) {
   box->Press(IDOK);
 }
 
-TEST_F(Photos, ClearingEmptiesThePhotoFolderOnlyAfterOk) {
-  dir_.Write("images\\1.jpg", "a");
+// Clearing moves to the Recycle Bin what a wrong click would lose and
+// keeps read-only photos, with the folders around them; afterwards no
+// row's verdict stands and there is nothing to pack.
+TEST_F(Photos, ClearingMovesThePhotosToTheRecycleBinOnlyAfterOkAndKeepsReadOnlyOnes) {
+  const std::string marker = "清空" + std::to_string(GetTickCount64()) + ".jpg";
+  dir_.Write("images\\" + marker, "a");
   CreateDirectoryW(Widen(dir_ / "images\\sub").c_str(), nullptr);
   dir_.Write("images\\sub\\2.jpg", "b");
-  dir_.Write("images\\hidden.db", "c");
+  dir_.Write("images\\notes.txt", "c");
+  dir_.Write("images\\hidden.db", "d");
   SetFileAttributesW(Widen(dir_ / "images\\hidden.db").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  CreateDirectoryW(Widen(dir_ / "images\\kept").c_str(), nullptr);
+  dir_.Write("images\\kept\\3.jpg", "e");
+  dir_.Write("images\\kept\\4.jpg", "f");
+  SetFileAttributesW(Widen(dir_ / "images\\kept\\3.jpg").c_str(), FILE_ATTRIBUTE_READONLY);
+  for (const char* id : {"110101200901010011", "11010120090101002X", "110101200901010038"})
+    dir_.Write(std::string("images\\") + id + ".jpg", std::string(20000, 'x'));
+  app_.Click(一键检测);
+  ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
+  ASSERT_TRUE(WaitUntil([&] { return app_.IsEnabled(制压缩包); }));
 
   app_.Click(清空照片);
   ExpectBox("是否删除原有照片？", "请您确认：", IDCANCEL);
-  EXPECT_TRUE(dir_.Exists("images\\1.jpg"));
+  EXPECT_TRUE(dir_.Exists("images\\" + marker));
+  EXPECT_EQ(app_.RosterCell(0, 4), "合格");
 
   app_.Click(清空照片);
   ExpectBox("是否删除原有照片？", "请您确认：", IDOK);
   EXPECT_TRUE(WaitUntil([&] {
-    return !dir_.Exists("images\\1.jpg") && !dir_.Exists("images\\sub") && !dir_.Exists("images\\hidden.db") &&
-           dir_.Exists("images\\");
+    return !dir_.Exists("images\\" + marker) && !dir_.Exists("images\\sub") && !dir_.Exists("images\\notes.txt") &&
+           !dir_.Exists("images\\kept\\4.jpg") && !dir_.Exists("images\\110101200901010011.jpg");
   }));
+  EXPECT_TRUE(dir_.Exists("images\\hidden.db"));
+  EXPECT_TRUE(dir_.Exists("images\\kept\\3.jpg"));
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(app_.RosterCell(row, 4), "") << row;
+  EXPECT_FALSE(app_.IsEnabled(制压缩包));
+  EXPECT_TRUE(InRecycleBin(marker));
 }
 
 }  // namespace
