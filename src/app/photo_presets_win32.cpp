@@ -7,6 +7,7 @@
 #include "app/settings_keys.h"
 #include "base/text.h"
 #include "base/ui_win32.h"
+#include "photo/photo_rules.h"
 
 namespace xj {
 namespace {
@@ -14,6 +15,9 @@ namespace {
 constexpr int kCategoryRadios[] = {中小学单选框, 中职中专单选框, 自定尺寸单选框};
 
 int RadioOf(SchoolCategory category) { return kCategoryRadios[static_cast<int>(category)]; }
+
+// The compression slider's range.
+constexpr int kMinQuality = 10, kMaxQuality = 100;
 
 }  // namespace
 
@@ -146,18 +150,25 @@ void PhotoPresets::RestoreCategory() {
   if (!category) return;
   CheckCategoryRadio(*category);
   if (*category == SchoolCategory::k自定尺寸) {
-    SetText(Control(照片宽度编辑框), settings_.ReadValue(keys::k自定尺寸, keys::k宽));
-    SetText(Control(照片高度编辑框), settings_.ReadValue(keys::k自定尺寸, keys::k高));
+    // A damaged size falls back to the first category's.
+    const CategorySize fallback = FixedCategorySize(SchoolCategory::k中小学);
+    const auto stored = [&](const char* key, int otherwise) {
+      return NumberInRange(settings_.ReadValue(keys::k自定尺寸, key), 1, kMaxPhotoSide).value_or(otherwise);
+    };
+    SetText(Control(照片宽度编辑框), IntToText(stored(keys::k宽, fallback.width)));
+    SetText(Control(照片高度编辑框), IntToText(stored(keys::k高, fallback.height)));
   }
   ApplyCategory(*category);
 }
 
 void PhotoPresets::RestoreCompression() {
   SetChecked(Control(自动压缩选择框), settings_.ReadValue(keys::k位置设置, keys::k自动压缩) == "1");
-  const std::string stored = settings_.ReadValue(keys::k位置设置, keys::k压缩比);
-  if (stored == "0") return;
-  SetText(Control(压缩比标签), CompressionLabel(stored));
-  SendMessageW(Control(压缩比滑块条), TBM_SETPOS, TRUE, TextToInt(stored));
+  // "0" is the fresh file's; anything but a quality the slider offers
+  // leaves the slider's own default.
+  const auto stored = NumberInRange(settings_.ReadValue(keys::k位置设置, keys::k压缩比), kMinQuality, kMaxQuality);
+  if (!stored) return;
+  SetText(Control(压缩比标签), CompressionLabel(IntToText(*stored)));
+  SendMessageW(Control(压缩比滑块条), TBM_SETPOS, TRUE, *stored);
 }
 
 }  // namespace xj

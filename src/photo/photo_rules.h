@@ -28,6 +28,9 @@ int DroppedFileKind(std::string_view name);
 // and the reason.
 std::string PictureFaultMessage(std::string_view path, const PictureResult& result);
 
+// The largest photo side the size boxes take, in pixels.
+inline constexpr int kMaxPhotoSide = 2000;
+
 // Saving refuses when the preview holds no photo of the student.
 inline constexpr char kNoPhotoToSave[] = "预览中没有这位学生的照片，请先选择、拖入或拍摄照片，再保存。";
 

@@ -47,9 +47,11 @@ class PhotoSaver {
     int maximumKb = 0;
     bool written = false;
     int64_t kb = 0;
+    bool black = false;  // every pixel black: a camera that gave no picture
   };
   HWND Control(int id) const { return GetDlgItem(window_, id); }
-  // GUI thread: nullopt, after telling the user, when no student is selected.
+  // GUI thread: nullopt, after telling the user, when nothing can be saved
+  // (no student, no photo, a size or name that cannot be); no row changes.
   std::optional<Job> Begin();
   // Any thread: the new photo goes beside the old one.
   static void Encode(Job& job);

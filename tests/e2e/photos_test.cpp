@@ -7,6 +7,8 @@
 #include <shlwapi.h>
 
 #include "app/control_ids.h"
+#include "app/photo_spec.h"
+#include "camera/camera_window_win32.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 #include "photo/jpeg_writer.h"
@@ -183,14 +185,130 @@ TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
   EXPECT_EQ(again.SliderPosition(压缩比滑块条), expected);
 }
 
-TEST_F(Photos, WithoutAPhotoFolderASaveFails) {
+TEST_F(Photos, APhotoFolderDeletedMeanwhileIsMadeAgain) {
   RemoveDirectoryW(Widen(dir_ / "images").c_str());
   dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
   app_.ClickRosterRow(0);
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
-  ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; })) << app_.RosterCell(0, 4);
+  EXPECT_FALSE(Photo("110101200901010011").empty());
+}
+
+// What cannot be saved is refused before anything is written, with its
+// own reason; the row keeps what it said.
+TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
+  const std::string bad = "照片文件名“";
+  const struct {
+    const char* what;
+    std::vector<std::string> row;  // a student of its own, or empty for the first
+    const char* width;
+    const char* height;
+    const char* minimum;
+    const char* maximum;
+    std::string message;
+  } cases[] = {
+      {"an ID a file name cannot hold", {"4", "赵六", "男", "1101*?"}, "154", "189", "1", "500",
+       bad + "1101*?.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。"},
+      {"a width of 0", {}, "0", "189", "1", "500", "照片的宽度和高度须是 1 到 2000 之间的数字。"},
+      {"a height of letters", {}, "154", "abc", "1", "500", "照片的宽度和高度须是 1 到 2000 之间的数字。"},
+      {"a minimum of letters", {}, "154", "189", "x", "500", "照片大小的最小值和最大值须是数字。"},
+      {"a minimum above the maximum", {}, "154", "189", "60", "10", "照片大小的最小值须小于最大值。"},
+  };
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int row = 0;
+    if (!c.row.empty()) {
+      app_.AddRosterRow(c.row);
+      row = app_.RosterRowCount() - 1;
+    }
+    app_.Click(自定尺寸单选框);
+    app_.SetText(照片宽度编辑框, c.width);
+    app_.SetText(照片高度编辑框, c.height);
+    SetWindow(c.minimum, c.maximum);
+    app_.ClickRosterRow(row);
+    app_.DropFiles({dir_ / "photo.bmp"});
+    app_.Click(保存照片);
+    ExpectBox(c.message.c_str(), "提示！");
+    EXPECT_EQ(app_.RosterCell(row, 4), "");
+    EXPECT_EQ(app_.SelectedRosterRow(), row);
+  }
+  EXPECT_EQ(dir_.Read("images\\1101*?.jpg"), std::nullopt);
+}
+
+// A photo another program holds open: saving, and copying in only-rename
+// mode, say so; fast mode stays on the student.
+TEST_F(Photos, APhotoHeldOpenElsewhereIsSaidToBeInUse) {
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
+  dir_.Write("images\\110101200901010011.jpg", "an earlier photo");
+  const HANDLE held = CreateFileW(Widen(dir_ / "images\\110101200901010011.jpg").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
+  app_.Click(保存照片);
+  ExpectBox("照片文件“110101200901010011.jpg”正被其他程序使用，请关闭该程序后重新保存。", "提示！");
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
+
+  app_.Click(只改名文件选择框);
+  app_.Click(高速选择框);
+  app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
+  ExpectBox("照片没有复制成功（错误 32）：照片文件“110101200901010011.jpg”正被其他程序使用，请关闭该程序后重试。", "提示！");
+  EXPECT_EQ(app_.SelectedRosterRow(), 0);
+  CloseHandle(held);
+  EXPECT_EQ(Photo("110101200901010011"), "an earlier photo");
+}
+
+// Under Wine the camera has no driver and every grab is black.
+TEST_F(Photos, ABlackCameraFrameThatFailsIsSaidToBeBlack) {
+  SetWindow("5", "500");
+  app_.ClickRosterRow(0);
+  app_.Click(摄像头拍照单选框);
+  HWND camera = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto found = app_.Windows(kCameraCaption);
+    camera = found.empty() ? nullptr : found.front();
+    return camera != nullptr;
+  }));
+  app_.Settle();
+  app_.Click(camera, camera::截图按钮);
+  ASSERT_TRUE(WaitUntil([&] { return dir_.Exists(kCameraTemporaryFile); }));
+  app_.Click(保存照片);
+  ExpectBox("摄像头只送来了全黑的画面，请检查摄像头后重新拍照。", "提示！");
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
+  app_.Click(camera, camera::截图按钮1);
+}
+
+// Random bytes in the settings file: the compression keeps its default
+// and a photo saves.
+TEST(DamagedSettings, FallBackToTheDefaults) {
+  RunDirectory dir;
+  std::string noise(600, '\0');
+  uint32_t seed = 7;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  dir.Write("设置.kym", noise);
+  dir.Write("photo.bmp", PatternBmp(300, 400, 5));
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  EXPECT_EQ(app.SliderPosition(压缩比滑块条), 100);
+  app.AddRosterRow({"1", "李四", "女", "110101200901010011"});
+  app.SetText(图片最小编辑框, "1");
+  app.SetText(图片最大编辑框, "500");
+  app.ClickRosterRow(0);
+  app.DropFiles({dir / "photo.bmp"});
+  app.Click(保存照片);
+  EXPECT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; })) << app.RosterCell(0, 4);
+
+  // A custom size that is no size falls back to the first category's.
+  ASSERT_TRUE(app.CloseWithOk());
+  dir.Write("设置.kym", Gbk("[位置设置]\r\n类别码=2\r\n压缩比=abc\r\n[自定尺寸]\r\n宽=0\r\n高=x9\r\n"));
+  App again(dir);
+  ASSERT_TRUE(again.Window());
+  EXPECT_EQ(again.Text(照片宽度编辑框), "154");
+  EXPECT_EQ(again.Text(照片高度编辑框), "189");
+  EXPECT_EQ(again.SliderPosition(压缩比滑块条), 100);
 }
 
 TEST_F(Photos, DropsOfOtherKindsAreRefused) {
