@@ -12,6 +12,7 @@
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "pack/zip_archiver_win32.h"
+#include "roster/photo_store.h"
 
 namespace xj {
 namespace {
@@ -153,6 +154,14 @@ void Packaging::OnClick() {
 
   if (state_.qualifiedCount <= 0) {
     ShowMessage(window_, "未进行一键检测或存在不合格照片！", "提示：");
+    return;
+  }
+  // The archive goes beside the program and nowhere else.
+  const std::string className = GetText(GetDlgItem(window_, 班级名称));
+  if (const auto fault = FileNameFault(className + ".zip")) {
+    ShowMessage(window_, "班级名称“" + className + "”不能用作压缩包的名称：文件名“" + className + ".zip”" + *fault +
+                             "，请修改班级名称。",
+                "提示：");
     return;
   }
   if (!ShowMessage(window_, "班级名称是否正确？ ", "请您确认：", MessageButtons::kOkCancel)) return;

@@ -158,10 +158,32 @@ TEST_F(Packaging, TheClassNameMakesTheArchiveName) {
   Pack("");
   EXPECT_EQ(test::ReadArchive(dir_ / ".zip").size(), 6u);
 
-  app_.SetText(班级名称, "一班*?");
-  app_.Click(制压缩包);
-  ExpectBox("班级名称是否正确？ ", "请您确认：");
-  ExpectBox("制作压缩包失败，请您手工制作压缩包。 ", "温馨提示：");
+}
+
+// A class name that would write elsewhere, or nowhere, is refused before
+// anything is written.
+TEST_F(Packaging, AClassNameThatIsNoFileNameIsRefused) {
+  const struct {
+    const char* name;
+    const char* fault;
+  } cases[] = {
+      {"一班*?", "含有文件名不能使用的字符（\\ / : * ? \" < > | 等）"},
+      {"..\\..\\逃逸", "含有文件名不能使用的字符（\\ / : * ? \" < > | 等）"},
+      {"2019/一班", "含有文件名不能使用的字符（\\ / : * ? \" < > | 等）"},
+      {"CON", "是系统保留的设备名"},
+      {"nul", "是系统保留的设备名"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app_.SetText(班级名称, c.name);
+    app_.Click(制压缩包);
+    ExpectBox(std::string("班级名称“") + c.name + "”不能用作压缩包的名称：文件名“" + c.name + ".zip”" + c.fault +
+                  "，请修改班级名称。",
+              "提示：");
+    EXPECT_FALSE(app_.WaitMessageBox(300ms));
+  }
+  EXPECT_FALSE(dir_.Exists("..\\..\\逃逸.zip"));
+  EXPECT_FALSE(dir_.Exists("2019"));
 }
 
 }  // namespace

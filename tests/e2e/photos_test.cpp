@@ -210,6 +210,10 @@ TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
   } cases[] = {
       {"an ID a file name cannot hold", {"4", "赵六", "男", "1101*?"}, "154", "189", "1", "500",
        bad + "1101*?.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。"},
+      {"an ID that climbs out of the photo folder", {"5", "钱七", "男", "..\\..\\逃逸"}, "154", "189", "1", "500",
+       bad + "..\\..\\逃逸.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。"},
+      {"a device name", {"6", "孙八", "男", "CON"}, "154", "189", "1", "500",
+       bad + "CON.jpg”是系统保留的设备名，请修改这位学生的身份证号或姓名。"},
       {"a width of 0", {}, "0", "189", "1", "500", "照片的宽度和高度须是 1 到 2000 之间的数字。"},
       {"a height of letters", {}, "154", "abc", "1", "500", "照片的宽度和高度须是 1 到 2000 之间的数字。"},
       {"a minimum of letters", {}, "154", "189", "x", "500", "照片大小的最小值和最大值须是数字。"},
@@ -234,7 +238,17 @@ TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
     EXPECT_EQ(app_.RosterCell(row, 4), "");
     EXPECT_EQ(app_.SelectedRosterRow(), row);
   }
-  EXPECT_EQ(dir_.Read("images\\1101*?.jpg"), std::nullopt);
+  EXPECT_FALSE(dir_.Exists("..\\逃逸.jpg"));
+  EXPECT_FALSE(dir_.Exists("images\\..\\..\\逃逸.jpg"));
+
+  // Only-rename copies nothing under such a name either.
+  app_.Click(只改名文件选择框);
+  app_.ClickRosterRow(4);
+  app_.DropFiles({dir_ / "photo.bmp"});
+  ExpectBox((bad + "..\\..\\逃逸.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。")
+                .c_str(),
+            "提示！");
+  EXPECT_FALSE(dir_.Exists("images\\..\\..\\逃逸.jpg"));
 }
 
 // A photo another program holds open: saving, and copying in only-rename
