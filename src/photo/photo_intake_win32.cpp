@@ -99,6 +99,11 @@ void PhotoIntake::Dropped(HDROP drop) {
     ShowMessage(window_, "软件不支持您拖入的文件类型。", "提示：");
     return;
   }
+  // Each drop belongs to the student selected when it came.
+  if (saver_.Saving(student.row)) {
+    ShowMessage(window_, kStillSaving, "提示！");
+    return;
+  }
   EnableWindow(Control(滑块条1), TRUE);
   const bool shown = ShowPhoto(text, true);
   CopyUnderStudentsName(student, text);

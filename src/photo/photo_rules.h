@@ -28,6 +28,10 @@ int DroppedFileKind(std::string_view name);
 // and the reason.
 std::string PictureFaultMessage(std::string_view path, const PictureResult& result);
 
+// A second photo for a student whose photo is still being saved is
+// refused: it would replace the first.
+inline constexpr char kStillSaving[] = "这位学生的上一张照片还在保存，请稍候再试。";
+
 // The largest photo side the size boxes take, in pixels.
 inline constexpr int kMaxPhotoSide = 2000;
 

@@ -92,6 +92,10 @@ void PhotoSaver::Finish(const Job& job) {
 }
 
 void PhotoSaver::SaveCurrentPhoto() {
+  if (Saving(roster_.SelectedRow())) {
+    ShowMessage(window_, kStillSaving, "提示！");
+    return;
+  }
   auto job = Begin();
   if (!job) return;
   Encode(*job);
@@ -101,9 +105,13 @@ void PhotoSaver::SaveCurrentPhoto() {
 void PhotoSaver::SaveInBackground() {
   auto job = Begin();
   if (!job) return;
+  savingRows_.insert(job->row);
   std::thread([this, job = std::move(*job)]() mutable {
     Encode(job);
-    gui_.Run([&] { Finish(job); });
+    gui_.Run([&] {
+      savingRows_.erase(job.row);
+      Finish(job);
+    });
   }).detach();
 }
 

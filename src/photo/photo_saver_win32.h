@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/app_state.h"
@@ -33,6 +34,9 @@ class PhotoSaver {
   // the GUI thread; encoding runs on a thread of its own, and the verdict
   // comes back to the GUI thread. Returns at once.
   void SaveInBackground();
+
+  // GUI thread: whether a fast-mode save for this row is still running.
+  bool Saving(int row) const { return savingRows_.count(row) > 0; }
 
  private:
   struct Job {
@@ -64,6 +68,7 @@ class PhotoSaver {
   RosterList& roster_;
   const GuiThread& gui_;
   std::function<void(int)> showQuality_;
+  std::set<int> savingRows_;  // rows whose fast-mode save has not finished
 };
 
 }  // namespace xj

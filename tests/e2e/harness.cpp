@@ -351,7 +351,7 @@ std::vector<uint8_t> App::CapturePixels(HWND control, SIZE* size) const {
   return pixels;
 }
 
-void App::DropFiles(const std::vector<std::string>& paths) const {
+void App::DropFiles(const std::vector<std::string>& paths, bool wait) const {
   // A DROPFILES block in the program's memory serves as the drop handle:
   // the shell's functions read a fixed block through its address.
   std::wstring names;
@@ -366,7 +366,7 @@ void App::DropFiles(const std::vector<std::string>& paths) const {
   WriteProcessMemory(process_.hProcess, static_cast<char*>(remote) + sizeof header, names.data(),
                      names.size() * sizeof(wchar_t), nullptr);
   PostMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
-  Settle();
+  if (wait) Settle();
 }
 
 bool App::AnswerFileDialog(const std::string& path) const {

@@ -13,6 +13,7 @@
 #include "harness.h"
 #include "photo/jpeg_writer.h"
 #include "photo/photo_rules.h"
+#include "photo/picture.h"
 #include "photo/pixel_canvas.h"
 #include "support/noisy_photo.h"
 
@@ -323,6 +324,40 @@ TEST(DamagedSettings, FallBackToTheDefaults) {
   EXPECT_EQ(again.Text(照片宽度编辑框), "154");
   EXPECT_EQ(again.Text(照片高度编辑框), "189");
   EXPECT_EQ(again.SliderPosition(压缩比滑块条), 100);
+}
+
+// A double click on 保存照片, and two drops in fast mode one right after
+// the other: each student gets the photo meant for them and no other.
+TEST_F(Photos, OnePhotoPerStudentWhateverTheClicks) {
+  dir_.Write("first.bmp", PatternBmp(300, 400, 40));
+  dir_.Write("second.bmp", PatternBmp(300, 400, 200));
+  const auto red = [&](const char* id) {
+    const std::string jpeg = Photo(id);
+    const auto picture = DecodePicture({reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()});
+    return picture ? picture->pixels[(95 * picture->width + 77) * 4 + 2] : -1;
+  };
+  app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "first.bmp"});
+  app_.Click(保存照片);
+  app_.Click(保存照片);
+  ExpectBox(kNoPhotoToSave, "提示！");
+  EXPECT_EQ(app_.RosterCell(0, 4), "合格");
+  EXPECT_EQ(app_.RosterCell(1, 4), "");
+  EXPECT_EQ(Photo("11010120090101002X"), "");
+  EXPECT_EQ(app_.SelectedRosterRow(), 1);
+
+  app_.Click(高速选择框);
+  app_.DropFiles({dir_ / "first.bmp"}, false);
+  app_.DropFiles({dir_ / "second.bmp"}, false);
+  ExpectBox(kStillSaving, "提示！");
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
+  EXPECT_NEAR(red("11010120090101002X"), 40, 8) << "the first photo stays the student's";
+  EXPECT_EQ(app_.RosterCell(2, 4), "");
+  EXPECT_EQ(Photo("110101200901010038"), "");
+  EXPECT_EQ(app_.SelectedRosterRow(), 2);
+  app_.DropFiles({dir_ / "second.bmp"});
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 4) == "合格"; }));
+  EXPECT_NEAR(red("110101200901010038"), 200, 8);
 }
 
 TEST_F(Photos, DropsOfOtherKindsAreRefused) {
