@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "app/control_ids.h"
 #include "app/samples_win32.h"
 #include "app/settings_keys.h"
@@ -64,15 +66,12 @@ void PhotoPresets::ShowCompression(int quality) {
   settings_.WriteValue(keys::k位置设置, keys::k压缩比, position);
 }
 
-RECT PhotoPresets::CanvasRect() const {
-  RECT r{};
-  GetWindowRect(Control(画板1), &r);
-  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 void PhotoPresets::SetCanvasSize(int width, int height) {
-  SetWindowPos(Control(画板1), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Centred in its space, shown smaller when the photo does not fit it.
+  const DisplaySize display = PreviewDisplaySize(std::max(0, width), std::max(0, height));
+  preview_.SetPhotoSize(width, height, display.width, display.height);
+  SetWindowPos(Control(画板1), nullptr, PreviewLeftFor(display.width), kPreviewTop, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void PhotoPresets::CheckCategoryRadio(SchoolCategory category) {
@@ -87,13 +86,9 @@ void PhotoPresets::ApplyCategory(SchoolCategory category) {
   CheckCategoryRadio(category);
   if (category == SchoolCategory::k自定尺寸) {
     SetCanvasSize(TextToInt(GetText(Control(照片宽度编辑框))), TextToInt(GetText(Control(照片高度编辑框))));
-    const RECT r = CanvasRect();
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    SetWindowPos(Control(画板1), nullptr, PreviewLeftFor(width), kPreviewTop, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     settings_.WriteValue(keys::k位置设置, keys::k类别码, "2");
-    settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(width));
-    settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(height));
+    settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(preview_.PhotoWidth()));
+    settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(preview_.PhotoHeight()));
     ShowSample(SamplePhoto::kPortraitA);
     return;
   }
@@ -117,19 +112,13 @@ void PhotoPresets::ReapplyCheckedCategory() {
 }
 
 void PhotoPresets::WidthChanged() {
-  const RECT r = CanvasRect();
-  const int width = TextToInt(GetText(Control(照片宽度编辑框)));
-  SetWindowPos(Control(画板1), nullptr, PreviewLeftFor(width), r.top, width, r.bottom - r.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  const RECT now = CanvasRect();
-  settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(now.right - now.left));
+  SetCanvasSize(TextToInt(GetText(Control(照片宽度编辑框))), preview_.PhotoHeight());
+  settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(preview_.PhotoWidth()));
 }
 
 void PhotoPresets::HeightChanged() {
-  const RECT r = CanvasRect();
-  SetCanvasSize(r.right - r.left, TextToInt(GetText(Control(照片高度编辑框))));
-  const RECT now = CanvasRect();
-  settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(now.bottom - now.top));
+  SetCanvasSize(preview_.PhotoWidth(), TextToInt(GetText(Control(照片高度编辑框))));
+  settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(preview_.PhotoHeight()));
 }
 
 void PhotoPresets::LocalPhotoClicked() {

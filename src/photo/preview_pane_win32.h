@@ -19,6 +19,13 @@ class PreviewPane {
 
   void Attach(HWND canvas, HWND zoomSlider);
 
+  // The photo's size in pixels, and the window's size that shows it
+  // (smaller when the photo does not fit the space for it). The window
+  // keeps its place; mouse positions are taken back to photo pixels.
+  void SetPhotoSize(int width, int height, int displayWidth, int displayHeight);
+  int PhotoWidth() const { return photoWidth_; }
+  int PhotoHeight() const { return photoHeight_; }
+
   // A student's photo unless said otherwise. A file that cannot be shown
   // clears the preview; the result says why.
   PictureResult ShowFile(const std::string& path, bool keepOffset, bool clearFirst,
@@ -41,7 +48,12 @@ class PreviewPane {
   void Paint();
   void Repaint();
 
+  // A mouse position in the window, in photo pixels.
+  POINT ToPhoto(int x, int y) const;
+
   CropCanvas crop_{154, 189};
+  int photoWidth_ = 154, photoHeight_ = 189;
+  int displayWidth_ = 154, displayHeight_ = 189;
   HWND canvas_ = nullptr;
   HWND zoomSlider_ = nullptr;
 };
