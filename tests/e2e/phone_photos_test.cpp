@@ -23,10 +23,17 @@ constexpr Rgb kBackground{kPreviewBackground.r, kPreviewBackground.g, kPreviewBa
 
 bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.b - b.b) <= 24; }
 
-// A pixel of CapturePixels' B, G, R rows.
-Rgb Screen(const std::vector<uint8_t>& px, SIZE size, int x, int y) {
-  const uint8_t* p = &px[(static_cast<size_t>(y) * size.cx + x) * 3];
-  return {p[2], p[1], p[0]};
+// A pixel of the 154-pixel-wide preview as CapturePixels gives it: B, G, R rows.
+Rgb Screen(const std::vector<uint8_t>& px, int x, int y) {
+  const size_t at = (static_cast<size_t>(y) * 154 + x) * 3;
+  if (at + 2 >= px.size()) return {-999, -999, -999};
+  return {px[at + 2], px[at + 1], px[at]};
+}
+
+bool IsBackground(const std::vector<uint8_t>& px) {
+  for (const POINT p : {POINT{2, 2}, POINT{70, 90}, POINT{150, 185}})
+    if (!Near(Screen(px, p.x, p.y), kBackground)) return false;
+  return true;
 }
 
 Rgb Saved(const Picture& p, int x, int y) {
@@ -54,12 +61,10 @@ class PhonePhotos : public testing::Test {
     EXPECT_EQ(box->title, "提示！");
     box->Press(IDOK);
   }
-  bool PreviewIsBackground() const {
-    SIZE size{};
-    const auto px = app_.CapturePixels(画板1, &size);
-    for (const POINT p : {POINT{2, 2}, POINT{70, 90}, POINT{150, 185}})
-      if (!Near(Screen(px, size, p.x, p.y), kBackground)) return false;
-    return true;
+  // The preview comes to show its background, or comes to show anything else.
+  bool PreviewIsBackground() const { return app_.Shows(画板1, IsBackground); }
+  bool PreviewShowsAPicture() const {
+    return app_.Shows(画板1, [](const std::vector<uint8_t>& px) { return !IsBackground(px); });
   }
 
   RunDirectory dir_;
@@ -105,12 +110,11 @@ TEST_F(PhonePhotos, EachShowsUprightAndSavesOrIsRefusedWithItsReason) {
     }
     // Fitted to the preview's height at its left edge.
     const int drawn = c.photo.width * 189 / c.photo.height;
-    SIZE size{};
-    const auto px = app_.CapturePixels(画板1, &size);
-    EXPECT_TRUE(Near(Screen(px, size, drawn / 4, 47), kRed));
-    EXPECT_TRUE(Near(Screen(px, size, std::min(drawn * 3 / 4, drawn / 2 + 12), 47), kGreen));
-    EXPECT_TRUE(Near(Screen(px, size, drawn / 4, 141), kBlue));
-    EXPECT_TRUE(Near(Screen(px, size, std::min(drawn * 3 / 4, drawn / 2 + 12), 141), kYellow));
+    const int right = std::min(drawn * 3 / 4, drawn / 2 + 12);
+    EXPECT_TRUE(app_.Shows(画板1, [&](const std::vector<uint8_t>& px) {
+      return Near(Screen(px, drawn / 4, 47), kRed) && Near(Screen(px, right, 47), kGreen) &&
+             Near(Screen(px, drawn / 4, 141), kBlue) && Near(Screen(px, right, 141), kYellow);
+    })) << "upright quadrants";
 
     app_.Click(保存照片);
     ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(row, 4) == "合格"; })) << app_.RosterCell(row, 4);
@@ -142,7 +146,7 @@ TEST_F(PhonePhotos, SavingTheSampleWritesNothingAndKeepsTheEarlierPhoto) {
   // Moved on to a student without a photo: the sample shows.
   ASSERT_TRUE(WaitUntil([&] { return app_.SelectedRosterRow() == 1; }));
   app_.Drag(画板1, {5, 5}, {5, 5});
-  EXPECT_FALSE(PreviewIsBackground());
+  EXPECT_TRUE(PreviewShowsAPicture());
   app_.Click(保存照片);
   ExpectBox(kNoPhotoToSave);
   EXPECT_FALSE(Photo(1));
@@ -170,7 +174,7 @@ TEST_F(PhonePhotos, ADamagedPhotoAfterAGoodOneClearsThePreviewAndCannotBeSaved) 
     SCOPED_TRACE(source);
     app_.DropFiles({dir_ / "good.jpg"});
     app_.Settle();
-    ASSERT_FALSE(PreviewIsBackground());
+    ASSERT_TRUE(PreviewShowsAPicture());
     app_.DropFiles({dir_ / source});
     ExpectBox(std::string("无法显示照片“") + source + "”：" +
               (source == std::string("notes.jpg") ? "这不是图片文件。" : "文件已损坏。"));

@@ -116,9 +116,7 @@ TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
   EXPECT_EQ(JpegSize(Photo("11010120090101002X")), std::make_pair(154, 189));
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
-  SIZE size{};
-  const auto px = app_.CapturePixels(画板1, &size);
-  EXPECT_EQ(px[0], 255) << "the preview is cleared to its background";
+  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return px[0] == 255; })) << "the preview is cleared to its background";
 
   // On the last row the selection stays.
   app_.DropFiles({dir_ / "photo.bmp"});
