@@ -17,6 +17,11 @@ void TemplateImport::Import() {
     return;
   }
   const auto bytes = ReadFileBytes(path);
+  if (!bytes) {
+    // It is there but cannot be read: another program holds it.
+    ShowMessage(window_, "模板文件：数据模板.xls 正被其他程序使用，请关闭该程序后再导入。", "信息：");
+    return;
+  }
   auto sheet = bytes ? ReadRosterSheet({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}) : std::nullopt;
   if (!sheet) {
     // Checked before anything is cleared: the roster stays as it was.

@@ -347,7 +347,7 @@ bool App::Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& 
   return Shows(Control(id), wanted);
 }
 
-void App::DropFiles(const std::vector<std::string>& paths) const {
+void App::DropFiles(const std::vector<std::string>& paths, bool wait) const {
   // A DROPFILES block in the program's memory serves as the drop handle:
   // the shell's functions read a fixed block through its address.
   std::wstring names;
@@ -362,7 +362,7 @@ void App::DropFiles(const std::vector<std::string>& paths) const {
   WriteProcessMemory(process_.hProcess, static_cast<char*>(remote) + sizeof header, names.data(),
                      names.size() * sizeof(wchar_t), nullptr);
   PostMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
-  Settle();
+  if (wait) Settle();
 }
 
 bool App::AnswerFileDialog(const std::string& path) const {

@@ -1,8 +1,10 @@
 // Importing the class roster from 数据模板.xls beside the program.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "app/control_ids.h"
 #include "base/file_io.h"
+#include "base/wide_win32.h"
 #include "harness.h"
 #include "support/fixture.h"
 #include "support/roster_workbook.h"
@@ -152,6 +154,18 @@ TEST_F(Import, HostileTemplatesAreExplainedAndTheRosterStaysAsItWas) {
     ExpectBox("无法读取模板文件：数据模板.xls！请用电子表格软件将它另存为“Excel 97-2003 工作簿”后再导入。");
     EXPECT_EQ(app_->RosterCell(0, 1), "张三");
   }
+}
+
+TEST_F(Import, ATemplateHeldOpenByAnotherProgramIsSaidToBeInUse) {
+  Start(nullptr);
+  ASSERT_TRUE(app_->PutRoster({{"1", "张三", "男", "110101200901010038"}}));
+  dir_.Write(kTemplate, test::FixtureBytes("workbooks", "class40_lo.xls"));
+  const HANDLE held = CreateFileW(Widen(dir_ / kTemplate).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  app_->Click(导入模板);
+  ExpectBox("模板文件：数据模板.xls 正被其他程序使用，请关闭该程序后再导入。");
+  EXPECT_EQ(app_->RosterRowCount(), 1);
+  CloseHandle(held);
 }
 
 TEST_F(Import, BringsTheClassInSheetOrderAndReturnsToTheStoredRow) {
