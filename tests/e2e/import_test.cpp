@@ -282,8 +282,10 @@ TEST_F(Import, AGradeOfFiveThousandBehavesAsAClass) {
 
   app_->SetText(图片最小编辑框, "-1");  // any size passes: the settings hold no compression
   app_->SetText(图片最大编辑框, "500");
+  dir_.Write("portrait.jpg", test::FixtureBytes("pictures", "orient_1.jpg"));
   for (const int row : {4997, 4998, 4999}) {
     ASSERT_TRUE(WaitUntil([&] { return app_->SelectedRosterRow() == row; })) << row;
+    app_->DropFiles({dir_ / "portrait.jpg"});  // the sample drawing is never saved
     app_->Click(保存照片);
     ASSERT_TRUE(WaitUntil([&] { return app_->RosterCell(row, 4) == "合格"; })) << row << app_->RosterCell(row, 4);
   }
