@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -20,8 +21,11 @@ constexpr wchar_t kMessageBoxClass[] = L"#32770";
 
 // The build passes the program's path as the build machine sees it; Wine
 // shows that file system as drive Z:.
+// XJ_PROGRAM_UNDER_TEST names another build of the program, for comparing
+// one with another.
 std::string ProgramUnderTest() {
-  std::string path = XJ_PROGRAM_PATH;
+  const char* other = std::getenv("XJ_PROGRAM_UNDER_TEST");
+  std::string path = other && *other ? other : XJ_PROGRAM_PATH;
   if (!path.empty() && path[0] == '/') {
     for (char& c : path)
       if (c == '/') c = '\\';
@@ -126,7 +130,7 @@ void MessageBoxSeen::Press(int buttonId) const {
 
 // --- App ----------------------------------------------------------------------
 
-App::App(const RunDirectory& dir, const std::string& bulletinUrl) {
+App::App(const RunDirectory& dir, const std::string& bulletinUrl, bool waitForWindow) {
   SetEnvironmentVariableW(L"XJZP_BULLETIN_URL", Widen(bulletinUrl).c_str());
   STARTUPINFOW startup{sizeof startup};
   std::wstring program = Widen(dir.ProgramPath());
@@ -134,11 +138,17 @@ App::App(const RunDirectory& dir, const std::string& bulletinUrl) {
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       Widen(dir.Path()).c_str(), &startup, &process_))
     return;
+  if (waitForWindow) WaitForWindow();
+}
+
+bool App::WaitForWindow() {
+  if (!process_.hProcess) return false;
   WaitUntil([&] {
     const auto found = TopLevelWindows(process_.dwProcessId, kMainWindowClass);
     window_ = found.empty() ? nullptr : found.front();
     return window_ != nullptr || !IsRunning();
   });
+  return window_ != nullptr;
 }
 
 App::~App() {
@@ -448,6 +458,11 @@ void App::ClickAt(HWND control, POINT at) const {
 void App::RequestClose() const { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 bool App::IsRunning() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+void App::Kill() const {
+  TerminateProcess(process_.hProcess, 1);
+  WaitForSingleObject(process_.hProcess, 10000);
+}
 
 std::optional<DWORD> App::CloseWithOk() const {
   RequestClose();
