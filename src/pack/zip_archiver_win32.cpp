@@ -1,7 +1,6 @@
 #include "pack/zip_archiver_win32.h"
 
 #include "app/resource_ids.h"
-#include "base/file_io.h"
 #include "base/gbk.h"
 #include "base/resource_win32.h"
 
@@ -18,11 +17,6 @@ std::string Gbk(const std::string& utf8) { return Utf8ToGbk(utf8).value_or(""); 
 ZipArchiver::ZipArchiver() { component_.Load(ResourceBytes(IDR_ZIP_COMPONENT)); }
 
 ZipArchiver::~ZipArchiver() { component_.Free(); }
-
-void ZipArchiver::WriteEmptyArchive(const std::string& path) {
-  static constexpr char kEmptyArchive[22] = {'P', 'K', 5, 6};
-  ReplaceFileContents(path, {kEmptyArchive, sizeof kEmptyArchive});
-}
 
 void ZipArchiver::ArchiveOpen(const std::string& archivePath) {
   const std::string path = Gbk(archivePath);

@@ -86,6 +86,7 @@ class App {
   App& operator=(const App&) = delete;
 
   HWND Window() const { return window_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
   HWND Control(int id) const;
   // The program's visible top-level windows with this caption.
   std::vector<HWND> Windows(std::string_view caption) const;

@@ -191,7 +191,7 @@ class Kills {
     for (long long k = 1; k <= writes; ++k) {
       const Outcome o = RunOnce(op, k, std::nullopt);
       killedAtWrite += !o.completed;
-      faults += o.faults;
+      faults += o.faults > 0;
     }
     const int timedKills = std::max<int>(kMinimumTimedKills, kKillsPerOperation - static_cast<int>(writes));
     std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(op.name)) ^ Seed());
@@ -199,9 +199,9 @@ class Kills {
     for (int i = 0; i < timedKills; ++i) {
       const Outcome o = RunOnce(op, 0, Duration(static_cast<long long>(moment(random))));
       killedInTime += !o.completed;
-      faults += o.faults;
+      faults += o.faults > 0;
     }
-    std::printf("kills: %-12s %3lld writes, %3d killed at a write, %3d killed in time (of %d, %lld ms), %d faults\n",
+    std::printf("kills: %-12s %3lld writes, %3d killed at a write, %3d killed in time (of %d, %lld ms), %d with faults\n",
                 op.name, writes, killedAtWrite, killedInTime, timedKills,
                 static_cast<long long>(reference.duration.count()), faults);
     std::fflush(stdout);
