@@ -43,6 +43,10 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // read-only target is not replaced.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// Copies a file over another the way ReplaceFileContents writes: under a
+// temporary name beside the target, flushed, then moved over it.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
+
 // Creates or truncates the file and writes all of it to the disk.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 

@@ -109,6 +109,11 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return true;
 }
 
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  const auto bytes = ReadFileBytes(from);
+  return bytes && ReplaceFileContents(to, *bytes);
+}
+
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 bool RemoveTree(const std::string& path) {

@@ -154,6 +154,20 @@ void WritePoint() {
   SetEndOfFile(file.get());
 }
 
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  const std::string temp = TemporaryNameBeside(to);
+  WritePoint();
+  // The flush may fail for a read-only copy; the copy is still whole.
+  const bool copied = CopyFileW(Widen(from).c_str(), Widen(temp).c_str(), FALSE);
+  if (copied) FlushFile(temp);
+  if (!copied || !MoveReplacing(temp, to)) {
+    SetFileAttributesW(Widen(temp).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(Widen(temp).c_str());
+    return false;
+  }
+  return true;
+}
+
 bool RemoveFile(const std::string& path) {
   WritePoint();
   return DeleteFileW(Widen(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "base/file_io.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "photo/photo_rules.h"
@@ -38,7 +39,7 @@ void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::strin
   const std::string target =
       PhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)), student.name, student.id);
   EnableWindow(Control(制压缩包), FALSE);
-  CopyFileW(Widen(source).c_str(), Widen(target).c_str(), FALSE);
+  CopyFileReplacing(source, target);
   if (IsChecked(Control(高速选择框))) roster_.SelectRow(student.row + 1);
 }
 

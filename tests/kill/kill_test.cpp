@@ -476,6 +476,25 @@ TEST_F(KillTest, FastModeDrops) {
                   }});
 }
 
+TEST_F(KillTest, OnlyRenameCopies) {
+  kills_.Run({.name = "only rename",
+              .setUp =
+                  [](const App& app) {
+                    AddRoster(app);
+                    app.Click(只改名文件选择框);
+                    app.Click(高速选择框);
+                    app.Settle();
+                    Select(app, kWithoutPhoto - 1);
+                  },
+              .act =
+                  [&](const App& app) {
+                    app.DropFiles({kills_.Source(0)});
+                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto; });
+                    app.DropFiles({kills_.Source(1)});
+                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto + 1; });
+                  }});
+}
+
 TEST_F(KillTest, AutomaticCompression) {
   kills_.Run({.name = "auto quality",
               .setUp =
