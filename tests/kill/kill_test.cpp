@@ -175,8 +175,9 @@ class Kills {
   }
   std::string Source(int i) const { return sources_ / (i % 2 ? "sample_b.jpg" : "sample_a.jpg"); }
 
-  // Runs the operation to its end once, then kills it at each of its
-  // writes and at `timedKills` moments; every fault found fails the test.
+  // Runs the operation to its end once, counting its writes, then kills it
+  // at each of them and at seeded moments of its time; every fault found
+  // fails the test.
   void Run(const Operation& op) {
     SCOPED_TRACE(op.name);
     const Outcome reference = RunOnce(op, kCountOnly, std::nullopt);
