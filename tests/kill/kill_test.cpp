@@ -268,6 +268,7 @@ class Kills {
           ADD_FAILURE() << "the program did not start";
           return outcome;
         }
+        app->Settle();  // the start's last write comes after the window shows
         op.setUp(*app);
         Arm(killAtWrite);
       }

@@ -2,8 +2,9 @@
 # The kill test: the real program killed at each of its writes and at
 # moments spread over every operation that writes, then started again and
 # what is left checked (tests/kill/kill_test.cpp); the archives it made are
-# then held against unzip, zipinfo, Python's zipfile and 7-Zip. About 25
-# minutes on a busy two-core machine, so the test command leaves it out.
+# then held against unzip, zipinfo, Python's zipfile and 7-Zip. About half an
+# hour on a two-core machine (longer while it is busy), so the test command
+# leaves it out.
 # Usage: tests/kill/run.sh [GTEST_FILTER]     (XJ_KILL_SEED=N for other moments)
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
