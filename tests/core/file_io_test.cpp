@@ -1,6 +1,8 @@
 #include "base/file_io.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,7 +98,9 @@ TEST(TemporaryFiles, OursAreKnownByTheirNameWithTheWritersProcess) {
   for (const auto& c : cases) EXPECT_EQ(TemporaryFileOwner(c.name), c.owner) << c.name;
   const std::string made = TemporaryNameBeside("照片.jpg");
   EXPECT_EQ(TemporaryFileOwner(made), CurrentProcessId()) << made;
-  EXPECT_NE(TemporaryNameBeside("照片.jpg"), made) << "a second writer needs its own name";
+  std::string fromAnotherThread;
+  std::thread([&] { fromAnotherThread = TemporaryNameBeside("照片.jpg"); }).join();
+  EXPECT_NE(fromAnotherThread, made) << "a save in the background needs a name of its own";
 }
 
 TEST(TemporaryFiles, StartUpRemovesThoseOfRunsThatEnded) {

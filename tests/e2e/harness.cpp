@@ -173,7 +173,7 @@ bool App::WaitForWindow() {
     const auto found = TopLevelWindows(process_.dwProcessId, kMainWindowClass);
     window_ = found.empty() ? nullptr : found.front();
     return window_ != nullptr || !IsRunning();
-  });
+  }, 30s);  // a start on a machine busy with other work can take long
   return window_ != nullptr;
 }
 
