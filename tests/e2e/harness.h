@@ -136,6 +136,11 @@ class App {
   // rows top to bottom.
   std::vector<uint8_t> CapturePixels(int id, SIZE* size = nullptr) const;
   std::vector<uint8_t> CapturePixels(HWND control, SIZE* size = nullptr) const;
+  // Whether the control comes to show pixels that `wanted` accepts. The
+  // program hands its painting to the screen only when it falls idle, a
+  // moment after it has answered, so a reading taken at once may be older.
+  bool Shows(HWND control, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
+  bool Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
 
   // Drops files on the main window, as the desktop shell does.
   void DropFiles(const std::vector<std::string>& paths) const;
