@@ -340,7 +340,9 @@ class Kills {
           << key << "=" << *value;
       // A key the operation leaves alone keeps its value.
       const auto o = old.Value(section, key, 100), n = neu.Value(section, key, 100);
-      if (o && o == n) EXPECT_EQ(value, o) << key;
+      if (o && o == n) {
+        EXPECT_EQ(value, o) << key;
+      }
     }
   }
 
