@@ -96,6 +96,17 @@ std::optional<uint64_t> FileSizeOnDisk(const std::string& path);
 void WritePoint();
 inline constexpr unsigned kKilledAtWriteExitCode = 0x4B1D;
 
+struct FolderFile {
+  std::string name;
+  // What FileSizeOnDisk would answer, when the listing alone tells (a file
+  // the file system keeps neither compressed nor sparse); nullopt when it
+  // must be asked.
+  std::optional<uint64_t> sizeOnDisk;
+};
+// The files (not folders) directly inside `folder`, in one listing;
+// nullopt when the folder cannot be listed.
+std::optional<std::vector<FolderFile>> FilesIn(const std::string& folder);
+
 struct LocalTime {
   int year, month, day, hour, minute, second;
 };

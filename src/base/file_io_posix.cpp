@@ -143,6 +143,19 @@ std::optional<uint64_t> FileSizeOnDisk(const std::string& path) {
   return static_cast<uint64_t>(st.st_size);
 }
 
+std::optional<std::vector<FolderFile>> FilesIn(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<FolderFile> files;
+  while (const dirent* entry = readdir(dir)) {
+    struct stat st {};
+    if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    files.push_back({entry->d_name, static_cast<uint64_t>(st.st_size)});
+  }
+  closedir(dir);
+  return files;
+}
+
 std::optional<LocalTime> FileModifiedTime(const std::string& path) {
   struct stat st {};
   struct tm local {};

@@ -229,6 +229,32 @@ std::optional<uint64_t> FileSizeOnDisk(const std::string& path) {
   return (static_cast<uint64_t>(high) << 32) | low;
 }
 
+std::optional<std::vector<FolderFile>> FilesIn(const std::string& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileExW(Widen(JoinPath(folder, "*")).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<FolderFile>{};
+    return std::nullopt;
+  }
+  std::vector<FolderFile> files;
+  // Only a compressed or sparse file has a size on disk other than its
+  // length; a reparse point may stand for one (files compressed by the
+  // overlay filter).
+  constexpr DWORD kAsk = FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_SPARSE_FILE | FILE_ATTRIBUTE_REPARSE_POINT;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    FolderFile file{Narrow(found.cFileName), std::nullopt};
+    if (!(found.dwFileAttributes & kAsk))
+      file.sizeOnDisk = static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+    files.push_back(std::move(file));
+  } while (FindNextFileW(find, &found));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(find);
+  if (!complete) return std::nullopt;
+  return files;
+}
+
 std::optional<LocalTime> FileModifiedTime(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   FILETIME local;

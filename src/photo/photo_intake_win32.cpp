@@ -26,7 +26,7 @@ std::string DroppedText(HDROP drop) {
 }
 
 PhotoIntake::Student PhotoIntake::Current() const {
-  const int row = roster_.SelectedRow();
+  const int row = roster_.CurrentRow();
   return {row, roster_.Cell(row, k身份证号码), roster_.Cell(row, k姓名)};
 }
 

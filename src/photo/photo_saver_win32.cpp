@@ -17,7 +17,7 @@ namespace xj {
 
 std::optional<PhotoSaver::Job> PhotoSaver::Begin() {
   Job job;
-  job.row = roster_.SelectedRow();
+  job.row = roster_.CurrentRow();
   const std::string id = roster_.Cell(job.row, k身份证号码);
   if (id.empty()) {
     ShowMessage(window_, "您没有选择学生！", "提示！");
@@ -52,10 +52,10 @@ void PhotoSaver::Encode(Job& job) {
 void PhotoSaver::Finish(const Job& job) {
   if (job.written && InSizeWindow(job.kb, job.minimumKb, job.maximumKb) && MoveReplacing(job.temp, job.target)) {
     if (job.searchQuality) showQuality_(job.quality);
-    roster_.SetCell(job.row, k生成照片情况, "合格");
+    roster_.SetStatus(job.row, "合格");
     roster_.SelectRow(job.row + 1);
   } else {
-    roster_.SetCell(job.row, k生成照片情况, "不合格");
+    roster_.SetStatus(job.row, "不合格");
     ShowMessage(window_, "转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
     RemoveFile(job.temp);
   }

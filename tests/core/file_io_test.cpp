@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -136,6 +137,26 @@ TEST(TemporaryFiles, ThoseOfACopyStillRunningStay) {
   EXPECT_FALSE(FileExists(path));
 }
 #endif
+
+TEST(FilesIn, ListsTheFilesWithTheirSizesAndNothingElse) {
+  test::TempDir dir;
+  ASSERT_TRUE(ReplaceFileContents(dir / "照片 1.jpg", std::string(1500, 'a')));
+  ASSERT_TRUE(ReplaceFileContents(dir / "empty", ""));
+  ASSERT_TRUE(EnsureDirectory(dir / "sub.jpg"));
+  ASSERT_TRUE(ReplaceFileContents(JoinPath(dir / "sub.jpg", "below.jpg"), "x"));
+  auto files = FilesIn(dir.Path());
+  ASSERT_TRUE(files);
+  std::sort(files->begin(), files->end(), [](auto& a, auto& b) { return a.name < b.name; });
+  ASSERT_EQ(files->size(), 2u);
+  EXPECT_EQ((*files)[0].name, "empty");
+  EXPECT_EQ((*files)[0].sizeOnDisk, 0u);
+  EXPECT_EQ((*files)[1].name, "照片 1.jpg");
+  EXPECT_EQ((*files)[1].sizeOnDisk, FileSizeOnDisk(dir / "照片 1.jpg"));
+
+  EXPECT_FALSE(FilesIn(dir / "missing"));
+  ASSERT_TRUE(EnsureDirectory(dir / "bare"));
+  EXPECT_EQ(FilesIn(dir / "bare").value_or(std::vector<FolderFile>(1)).size(), 0u);
+}
 
 TEST(ReplaceFileContents, ReplacesAndRemoves) {
   test::TempDir dir;

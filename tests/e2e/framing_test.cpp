@@ -155,9 +155,9 @@ class CurrentStudent : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(app_.Window());
-    app_.AddRosterRow({"1", "李四", "女", "110101200901010011"});
-    app_.AddRosterRow({"2", "王五", "男", "11010120090101002X"});
-    app_.AddRosterRow({"3", "张三", "男", "110101200901010038"});
+    ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", "110101200901010011"},
+                                {"2", "王五", "男", "11010120090101002X"},
+                                {"3", "张三", "男", "110101200901010038"}}));
   }
   RunDirectory dir_;
   App app_{dir_};

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -12,6 +11,7 @@
 #include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "support/fixture.h"
+#include "support/roster_workbook.h"
 
 namespace xj::e2e {
 namespace {
@@ -21,11 +21,11 @@ constexpr wchar_t kMessageBoxClass[] = L"#32770";
 
 // The build passes the program's path as the build machine sees it; Wine
 // shows that file system as drive Z:.
-// XJ_PROGRAM_UNDER_TEST names another build of the program, for comparing
-// one with another.
 std::string ProgramUnderTest() {
-  const char* other = std::getenv("XJ_PROGRAM_UNDER_TEST");
-  std::string path = other && *other ? other : XJ_PROGRAM_PATH;
+  wchar_t chosen[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"XJ_PROGRAM_UNDER_TEST", chosen, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) return Narrow(std::wstring_view(chosen, n));
+  std::string path = XJ_PROGRAM_PATH;
   if (!path.empty() && path[0] == '/') {
     for (char& c : path)
       if (c == '/') c = '\\';
@@ -156,7 +156,8 @@ void MessageBoxSeen::Press(int buttonId) const {
 
 // --- App ----------------------------------------------------------------------
 
-App::App(const RunDirectory& dir, const std::string& bulletinUrl, bool waitForWindow) {
+App::App(const RunDirectory& dir, const std::string& bulletinUrl, bool waitForWindow)
+    : runDirectory_(dir.Path()) {
   SetEnvironmentVariableW(L"XJZP_BULLETIN_URL", Widen(bulletinUrl).c_str());
   STARTUPINFOW startup{sizeof startup};
   std::wstring program = Widen(dir.ProgramPath());
@@ -173,7 +174,7 @@ bool App::WaitForWindow() {
     const auto found = TopLevelWindows(process_.dwProcessId, kMainWindowClass);
     window_ = found.empty() ? nullptr : found.front();
     return window_ != nullptr || !IsRunning();
-  }, 30s);  // a start on a machine busy with other work can take long
+  });
   return window_ != nullptr;
 }
 
@@ -266,22 +267,17 @@ class App::RemoteBuffer {
   void* address_;
 };
 
-void App::AddRosterRow(const std::vector<std::string>& cells) const {
-  HWND list = Control(信息列表框);
-  RemoteBuffer remote(process_.hProcess, 4096);
-  const int row = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  for (size_t column = 0; column < cells.size(); ++column) {
-    const std::wstring text = Widen(cells[column]);
-    remote.Write(sizeof(LVITEMW), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.iSubItem = static_cast<int>(column);
-    item.pszText = remote.At<wchar_t>(sizeof(LVITEMW));
-    remote.Write(0, &item, sizeof item);
-    SendMessageW(list, column == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, row,
-                 reinterpret_cast<LPARAM>(remote.At<void>(0)));
-  }
+bool App::PutRoster(const std::vector<std::array<std::string, 4>>& students) const {
+  if (!ReplaceFileContents(JoinPath(runDirectory_, "数据模板.xls"), test::RosterWorkbook(students))) return false;
+  Click(导入模板);
+  if (!WaitUntil([&] { return RosterRowCount() == static_cast<int>(students.size()); }, 30s)) return false;
+  RemoteBuffer remote(process_.hProcess, sizeof(LVITEMW));
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  remote.Write(0, &item, sizeof item);
+  SendMessageW(Control(信息列表框), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  return SelectedRosterRow() == -1;
 }
 
 std::string App::RosterCell(int row, int column) const {

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -32,11 +33,18 @@ std::string Gbk(std::string_view utf8);
 // The window text of any window, as UTF-8.
 std::string WindowTextOf(HWND hwnd);
 
+// How long a wait for something the program will do may last: it ends as
+// soon as that happens, so the bound matters only when a test fails, and a
+// busy machine needs room (a program that starts takes seconds there).
+inline constexpr Duration kPatience = 30s;
+
 // Polls `condition` until it holds or `timeout` passes.
-bool WaitUntil(const std::function<bool()>& condition, Duration timeout = 10s);
+bool WaitUntil(const std::function<bool()>& condition, Duration timeout = kPatience);
 
 // A fresh folder, with Chinese characters and a space in its name, holding
-// a copy of the program; removed afterwards.
+// a copy of the program (the build's own, or the one the environment
+// variable XJ_PROGRAM_UNDER_TEST names, so a benchmark can run two builds
+// side by side); removed afterwards.
 class RunDirectory {
  public:
   RunDirectory();
@@ -113,8 +121,12 @@ class App {
   // The list view's column headers and widths.
   std::vector<std::pair<std::string, int>> ListColumns(int id) const;
 
+  // Puts a class in place as a teacher does: writes it as 数据模板.xls
+  // beside the program and clicks 导入模板. Once the rows are there the
+  // import's selection of the stored row is taken back, so no student is
+  // current, as before any click. False when the rows did not arrive.
+  bool PutRoster(const std::vector<std::array<std::string, 4>>& students) const;
   // The roster list, through the list view's own messages.
-  void AddRosterRow(const std::vector<std::string>& cells) const;
   std::string RosterCell(int row, int column) const;
   int SelectedRosterRow() const;
   int RosterRowCount() const;
@@ -153,7 +165,7 @@ class App {
   void Settle() const;
 
   // The next message box of the program, if one appears in time.
-  std::optional<MessageBoxSeen> WaitMessageBox(Duration timeout = 10s) const;
+  std::optional<MessageBoxSeen> WaitMessageBox(Duration timeout = kPatience) const;
 
   // Asks to close the main window, as its close box does.
   void RequestClose() const;
@@ -161,7 +173,7 @@ class App {
   // Ends the program at once, as a task killer or a power cut would, and
   // waits until it is gone.
   void Kill() const;
-  std::optional<DWORD> WaitExit(Duration timeout = 10s) const;
+  std::optional<DWORD> WaitExit(Duration timeout = kPatience) const;
   // Closes through the close box, answering the confirmation with OK;
   // the exit code, nullopt when no confirmation came or it did not end.
   std::optional<DWORD> CloseWithOk() const;
@@ -179,6 +191,7 @@ class App {
   // A block of memory inside the program, for messages that carry pointers.
   class RemoteBuffer;
 
+  std::string runDirectory_;
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
 };

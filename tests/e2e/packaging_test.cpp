@@ -18,12 +18,12 @@ class Packaging : public testing::Test {
   // check; beside them a hidden system file and a subfolder.
   void SetUp() override {
     ASSERT_TRUE(app_.Window());
-    for (const auto& row : std::vector<std::vector<std::string>>{{"1", "李四", "女", "110101200901010011"},
-                                                                 {"2", "王五", "男", "11010120090101002X"},
-                                                                 {"3", "张三", "男", "110101200901010038"}}) {
-      app_.AddRosterRow(row);
+    const std::vector<std::array<std::string, 4>> students = {{"1", "李四", "女", "110101200901010011"},
+                                                               {"2", "王五", "男", "11010120090101002X"},
+                                                               {"3", "张三", "男", "110101200901010038"}};
+    ASSERT_TRUE(app_.PutRoster(students));
+    for (const auto& row : students)
       photos_.push_back({row[1] + row[3] + ".jpg", "\xFF\xD8\xFF\xE0" + std::string(20000, row[0][0])});
-    }
     for (const auto& [name, bytes] : photos_) dir_.Write("images\\" + name, bytes);
     dir_.Write("images\\Thumbs.db", "thumbnail cache");
     SetFileAttributesW(Widen(dir_ / "images\\Thumbs.db").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);

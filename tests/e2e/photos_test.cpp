@@ -42,10 +42,9 @@ class Photos : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(app_.Window());
-    for (const auto& row : std::vector<std::vector<std::string>>{{"1", "李四", "女", "110101200901010011"},
-                                                                 {"2", "王五", "男", "11010120090101002X"},
-                                                                 {"3", "张三", "男", "110101200901010038"}})
-      app_.AddRosterRow(row);
+    ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", "110101200901010011"},
+                                {"2", "王五", "男", "11010120090101002X"},
+                                {"3", "张三", "男", "110101200901010038"}}));
     SetWindow("1", "500");
   }
   void SetWindow(const char* minimum, const char* maximum) {
@@ -194,10 +193,12 @@ TEST(FastMode, TwentyDropsOnTwentyStudentsGiveTwentyPhotos) {
   RunDirectory dir;
   App app(dir);
   ASSERT_TRUE(app.Window());
+  std::vector<std::array<std::string, 4>> students;
   for (int i = 0; i < 20; ++i) {
-    app.AddRosterRow({std::to_string(i + 1), "学生" + std::to_string(i + 1), "女", "4401" + std::to_string(1000 + i)});
+    students.push_back({std::to_string(i + 1), "学生" + std::to_string(i + 1), "女", "4401" + std::to_string(1000 + i)});
     dir.Write("p" + std::to_string(i) + ".bmp", PatternBmp(300, 400, static_cast<uint8_t>(i * 11)));
   }
+  ASSERT_TRUE(app.PutRoster(students));
   app.SetText(图片最小编辑框, "1");
   app.SetText(图片最大编辑框, "500");
   app.Click(高速选择框);

@@ -65,7 +65,7 @@ TEST(Skin, IsAttachedOnceWithItsDataBeforeTheSettingsAreRead) {
 
 // Saves the sample portrait for one student; answers the photo's bytes.
 std::string SaveOnePhoto(App& app, const RunDirectory& dir) {
-  app.AddRosterRow({"1", "李四", "女", "110101200901010011"});
+  EXPECT_TRUE(app.PutRoster({{"1", "李四", "女", "110101200901010011"}}));
   app.SetText(图片最小编辑框, "1");
   app.SetText(图片最大编辑框, "500");
   app.ClickRosterRow(0);
