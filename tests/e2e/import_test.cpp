@@ -109,8 +109,8 @@ TEST_F(Import, EveryFormatOfTheClassSavedUnderTheXlsNameImportsAsTheXlsFileDoes)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
+    ASSERT_TRUE(app_->PutRoster({{"1", "张三", "男", "110101200901010038"}}));  // so that each import shows
     dir_.Write(kTemplate, test::FixtureBytes("workbooks", c.file));
-    app_->AddRosterRow({"1", "张三", "男", "110101200901010038"});  // so that each import shows
     const bool whole = c.numberId && std::string(c.numberId).find('E') == std::string::npos;
     ImportAndWait(40, whole ? "" : kClass40Warning);
     auto want = expected;
@@ -144,10 +144,10 @@ TEST_F(Import, HostileTemplatesAreExplainedAndTheRosterStaysAsItWas) {
       {"2 GB size claim", claims2Gb},
       {"nested a million deep", deep},
   };
+  ASSERT_TRUE(app_->PutRoster({{"1", "张三", "男", "110101200901010038"}}));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     dir_.Write(kTemplate, c.bytes);
-    app_->AddRosterRow({"1", "张三", "男", "110101200901010038"});
     app_->Click(导入模板);
     ExpectBox("无法读取模板文件：数据模板.xls！请用电子表格软件将它另存为“Excel 97-2003 工作簿”后再导入。");
     EXPECT_EQ(app_->RosterCell(0, 1), "张三");

@@ -53,8 +53,14 @@ void OnStartNs(void* ctx, const xmlChar* local, const xmlChar*, const xmlChar* u
     // Without entity substitution the parser hands "&" in a value over
     // as "&#38;"; nothing else can reach a value that way.
     if (value.find("&#38;") != std::string_view::npos) {
-      std::string plain(value);
-      for (size_t at; (at = plain.find("&#38;")) != std::string::npos;) plain.replace(at, 5, "&");
+      std::string plain;
+      for (size_t from = 0;;) {
+        const size_t at = value.find("&#38;", from);
+        plain.append(value.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) break;
+        plain += '&';
+        from = at + 5;
+      }
       s.unescaped.push_back(std::move(plain));
       value = s.unescaped.back();
     }
