@@ -130,6 +130,9 @@ bool ArchiveWriter::Compress(int level, const std::string& gbkComment) {
     if (failedSource_.empty()) failedSource_ = entry.source.empty() ? "?" : entry.source;
   }
   ok = zipClose(zip, gbkComment.empty() ? nullptr : gbkComment.c_str()) == ZIP_OK && ok;
+  // On the disk before the move publishes it, so that after a power cut
+  // the class's archive is the old one, the new one or none.
+  ok = ok && FlushFile(temp_);
   if (ok) outcome_ = Outcome::kComplete;
   return ok;
 }

@@ -177,6 +177,9 @@ void MainWindow::RunStartup() {
   state_.runDirectory = ProgramFolder();
   state_.settingsPath = SettingsPathFor(state_.runDirectory);
   state_.qualifiedCount = 0;
+  // What a run that was killed could not remove at its end.
+  RemoveStaleTemporaryFiles(state_.runDirectory);
+  RemoveNamedTemporaryFiles();
   settings_.emplace(state_.settingsPath);
   CreateDefaultSettings(*settings_);
   CountStart(*settings_);
@@ -200,11 +203,14 @@ void MainWindow::OnClose() {
   if (ShowMessage(hwnd_, kCloseQuestion, kConfirmTitle, MessageButtons::kOkCancel)) DestroyWindow(hwnd_);
 }
 
+void MainWindow::RemoveNamedTemporaryFiles() const {
+  if (state_.runDirectory.empty()) return;
+  RemoveFile(JoinPath(state_.runDirectory, "tmp.jpg"));
+  RemoveFile(JoinPath(state_.runDirectory, kCameraTemporaryFile));
+}
+
 void MainWindow::OnDestroy() {
-  if (!state_.runDirectory.empty()) {
-    RemoveFile(JoinPath(state_.runDirectory, "tmp.jpg"));
-    RemoveFile(JoinPath(state_.runDirectory, kCameraTemporaryFile));
-  }
+  RemoveNamedTemporaryFiles();
   preview_.ReleasePicture();
   PostQuitMessage(0);
 }

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 
 #include "base/file_io.h"
 #include "base/handle_win32.h"
@@ -11,6 +13,13 @@ namespace xj {
 namespace {
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
+
+std::wstring ProgramFileOf(HANDLE process) {
+  wchar_t path[MAX_PATH * 4];
+  DWORD size = std::size(path);
+  if (!QueryFullProcessImageNameW(process, 0, path, &size)) return {};
+  return std::wstring(path, size);
+}
 
 // How long a move waits for another program to close the file it replaces.
 constexpr DWORD kBusyTargetPatienceMs = 2000;
@@ -29,7 +38,10 @@ bool IsDirectory(const std::string& path) {
 
 bool EnsureDirectory(const std::string& path) {
   for (const std::string& level : DirectoryLevels(path))
-    if (!IsDirectory(level)) CreateDirectoryW(Widen(level).c_str(), nullptr);
+    if (!IsDirectory(level)) {
+      WritePoint();
+      CreateDirectoryW(Widen(level).c_str(), nullptr);
+    }
   return IsDirectory(path);
 }
 
@@ -58,15 +70,30 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  WritePoint();
   FileHandle file(
       CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   DWORD written = 0;
-  return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size() && FlushFileBuffers(file.get());
+  WritePoint();
+  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size())
+    return false;
+  // On the disk before anything publishes it: after a power cut the move
+  // could otherwise reach the disk ahead of the bytes.
+  WritePoint();
+  return FlushFileBuffers(file.get());
+}
+
+bool FlushFile(const std::string& path) {
+  FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  WritePoint();
+  return file && FlushFileBuffers(file.get());
 }
 
 bool MoveReplacing(const std::string& from, const std::string& to) {
+  WritePoint();
   // A file open in another program cannot be replaced: a virus scanner, an
   // indexer or a backup tool reading the settings or a photo for a moment
   // would make the write fail and be lost. Such readers let go within
@@ -99,7 +126,69 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return true;
 }
 
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool SameProgramRunning(uint32_t processId) {
+  KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
+  if (!process || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) return false;
+  const std::wstring theirs = ProgramFileOf(process.get());
+  return !theirs.empty() && CompareStringOrdinal(theirs.c_str(), -1, ProgramFileOf(GetCurrentProcess()).c_str(), -1,
+                                                 TRUE) == CSTR_EQUAL;
+}
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((Widen(folder) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Narrow(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+void WritePoint() {
+  wchar_t counter[MAX_PATH * 2];
+  const DWORD n = GetEnvironmentVariableW(L"XJZP_KILL_COUNTER", counter, std::size(counter));
+  if (n == 0 || n >= std::size(counter)) return;
+  // Threads of the program and the zip component count in the same file.
+  static std::mutex counting;
+  const std::lock_guard lock(counting);
+  FileHandle file(CreateFileW(counter, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  char text[24] = {};
+  DWORD read = 0;
+  if (!ReadFile(file.get(), text, sizeof text - 1, &read, nullptr)) return;
+  const long long left = std::strtoll(text, nullptr, 10);
+  if (left < 1) return;
+  if (left == 1) TerminateProcess(GetCurrentProcess(), kKilledAtWriteExitCode);
+  const std::string rest = std::to_string(left - 1);
+  DWORD written = 0;
+  SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+  WriteFile(file.get(), rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr);
+  SetEndOfFile(file.get());
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  const std::string temp = TemporaryNameBeside(to);
+  WritePoint();
+  // The flush may fail for a read-only copy; the copy is still whole.
+  const bool copied = CopyFileW(Widen(from).c_str(), Widen(temp).c_str(), FALSE);
+  if (copied) FlushFile(temp);
+  if (!copied || !MoveReplacing(temp, to)) {
+    const DWORD error = GetLastError();  // the caller names the cause
+    SetFileAttributesW(Widen(temp).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(Widen(temp).c_str());
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
 bool RemoveFile(const std::string& path) {
+  WritePoint();
   return DeleteFileW(Widen(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
@@ -116,6 +205,7 @@ bool RemoveTree(const std::string& path) {
       const std::wstring child = folder + L"\\" + name;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // A link to a folder elsewhere: remove the link, never what it points to.
+        WritePoint();
         RemoveDirectoryW(child.c_str());
         DeleteFileW(child.c_str());
       } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -123,12 +213,14 @@ bool RemoveTree(const std::string& path) {
       } else {
         // A read-only or system file would refuse deletion otherwise.
         SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WritePoint();
         DeleteFileW(child.c_str());
       }
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }
   SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+  WritePoint();
   return RemoveDirectoryW(folder.c_str());
 }
 

@@ -29,11 +29,18 @@ std::string RelativePath(std::string folder, const std::string& photoFolder) {
   return folder;
 }
 
-// An empty file under a fresh name in the temporary folder.
-std::string CreatePlaceholder() {
+// An empty file under a fresh name in the temporary folder, held open to
+// be deleted when closed: a run that is killed leaves nothing behind.
+struct Placeholder {
+  std::string path;
+  FileHandle held;
+};
+Placeholder CreatePlaceholder() {
   wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
   if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"xjz", 0, name)) return {};
-  return Narrow(name);
+  FileHandle held(CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return {Narrow(name), std::move(held)};
 }
 
 // Each pattern's matches, "." and ".." left out.
@@ -54,7 +61,10 @@ void ForEachEntry(const std::string& pattern, Visit visit) {
 void ScanFolder(std::string folder, std::vector<ScanEntry>& files, std::vector<ScanEntry>& folders) {
   folder = WithBackslash(std::move(folder));
   ForEachEntry(folder + "*.*", [&](const WIN32_FIND_DATAW& found) {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back({Narrow(found.cFileName), folder});
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
+    std::string name = Narrow(found.cFileName);
+    // A photo being written, or one a killed run left: never the class's.
+    if (!TemporaryFileOwner(name)) files.push_back({std::move(name), folder});
   });
   ForEachEntry(folder + "*", [&](const WIN32_FIND_DATAW& found) {
     const DWORD attributes = found.dwFileAttributes;
@@ -69,13 +79,16 @@ PackResult PackFolder(std::string photoFolder, const std::string& archivePath) {
   ZipArchiver archiver;
   std::vector<ScanEntry> files, folders;
   photoFolder = WithBackslash(std::move(photoFolder));
-  const std::string placeholder = CreatePlaceholder();
+  const Placeholder placeholder = CreatePlaceholder();
   ProcessPendingMessages();
-  ZipArchiver::WriteEmptyArchive(archivePath);
+  // An older archive goes first, so that it can never pass for this run's;
+  // the new one appears only complete (no empty archive stands in for it
+  // meanwhile, which a run killed half way would leave looking finished).
+  RemoveFile(archivePath);
   archiver.ArchiveOpen(archivePath);
   ScanFolder(photoFolder, files, folders);
   for (const ScanEntry& folder : folders) {
-    archiver.ArchiveAddFile(placeholder, RelativePath(folder.folder, photoFolder) + folder.name + "\\");
+    archiver.ArchiveAddFile(placeholder.path, RelativePath(folder.folder, photoFolder) + folder.name + "\\");
     ProcessPendingMessages();
   }
   for (const ScanEntry& file : files)
@@ -88,7 +101,7 @@ PackResult PackFolder(std::string photoFolder, const std::string& archivePath) {
   // The archive is read back: only one that counts every entry is complete.
   result.complete = compressed && closed && ArchiveEntryCount(archivePath) == files.size() + folders.size();
   if (!result.complete) RemoveFile(archivePath);
-  RemoveFile(placeholder);
+  RemoveFile(placeholder.path);
   ProcessPendingMessages();
   return result;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/resource_ids.h"
-#include "base/file_io.h"
 #include "base/resource_win32.h"
 
 namespace xj {
@@ -17,11 +16,6 @@ constexpr uintptr_t kUtf8Texts = 1;
 ZipArchiver::ZipArchiver() { component_.Load(ResourceBytes(IDR_ZIP_COMPONENT)); }
 
 ZipArchiver::~ZipArchiver() { component_.Free(); }
-
-void ZipArchiver::WriteEmptyArchive(const std::string& path) {
-  static constexpr char kEmptyArchive[22] = {'P', 'K', 5, 6};
-  ReplaceFileContents(path, {kEmptyArchive, sizeof kEmptyArchive});
-}
 
 void ZipArchiver::ArchiveOpen(const std::string& archivePath) {
   CallExport(component_, "ArchiveOpenUtf8", {Text(archivePath)});

@@ -15,10 +15,6 @@ class ZipArchiver {
   ZipArchiver(const ZipArchiver&) = delete;
   ZipArchiver& operator=(const ZipArchiver&) = delete;
 
-  // The 22-byte record of an archive without entries, replacing any file
-  // of that name; no file when it cannot be written.
-  static void WriteEmptyArchive(const std::string& path);
-
   // Each call looks its export up anew; a missing export does nothing and
   // answers failure.
   void ArchiveOpen(const std::string& archivePath);

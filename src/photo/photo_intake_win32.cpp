@@ -6,6 +6,7 @@
 
 #include "app/control_ids.h"
 #include "app/startup.h"
+#include "base/file_io.h"
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
@@ -46,7 +47,7 @@ void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::strin
   const std::string target = PhotoPath(state_.runDirectory, withName, student.name, student.id);
   EnableWindow(Control(制压缩包), FALSE);
   EnsurePhotoFolder(state_.runDirectory);
-  if (!CopyFileW(Widen(source).c_str(), Widen(target).c_str(), FALSE)) {
+  if (!CopyFileReplacing(source, target)) {
     const DWORD error = GetLastError();
     ShowMessage(window_,
                 "照片没有复制成功（错误 " + IntToText(error) + "）：" +

@@ -156,7 +156,8 @@ void MessageBoxSeen::Press(int buttonId) const {
 
 // --- App ----------------------------------------------------------------------
 
-App::App(const RunDirectory& dir, const std::string& bulletinUrl) : runDirectory_(dir.Path()) {
+App::App(const RunDirectory& dir, const std::string& bulletinUrl, bool waitForWindow)
+    : runDirectory_(dir.Path()) {
   SetEnvironmentVariableW(L"XJZP_BULLETIN_URL", Widen(bulletinUrl).c_str());
   STARTUPINFOW startup{sizeof startup};
   std::wstring program = Widen(dir.ProgramPath());
@@ -164,11 +165,17 @@ App::App(const RunDirectory& dir, const std::string& bulletinUrl) : runDirectory
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       Widen(dir.Path()).c_str(), &startup, &process_))
     return;
+  if (waitForWindow) WaitForWindow();
+}
+
+bool App::WaitForWindow() {
+  if (!process_.hProcess) return false;
   WaitUntil([&] {
     const auto found = TopLevelWindows(process_.dwProcessId, kMainWindowClass);
     window_ = found.empty() ? nullptr : found.front();
     return window_ != nullptr || !IsRunning();
   });
+  return window_ != nullptr;
 }
 
 App::~App() {
@@ -482,6 +489,11 @@ void App::ClickAt(HWND control, POINT at) const {
 void App::RequestClose() const { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 bool App::IsRunning() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+void App::Kill() const {
+  TerminateProcess(process_.hProcess, 1);
+  WaitForSingleObject(process_.hProcess, 10000);
+}
 
 std::optional<DWORD> App::CloseWithOk() const {
   RequestClose();

@@ -85,13 +85,16 @@ inline constexpr const char* kNoBulletin = "http://127.0.0.1:1/bulletin";
 class App {
  public:
   // Starts the program in `dir`, its bulletin fetched from `bulletinUrl`,
-  // and waits for its main window.
-  explicit App(const RunDirectory& dir, const std::string& bulletinUrl = kNoBulletin);
+  // and waits for its main window unless told not to (WaitForWindow then).
+  explicit App(const RunDirectory& dir, const std::string& bulletinUrl = kNoBulletin, bool waitForWindow = true);
+  // Waits for the main window, or for the program to end.
+  bool WaitForWindow();
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
   HWND Window() const { return window_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
   HWND Control(int id) const;
   // The program's visible top-level windows with this caption.
   std::vector<HWND> Windows(std::string_view caption) const;
@@ -169,6 +172,9 @@ class App {
   // Asks to close the main window, as its close box does.
   void RequestClose() const;
   bool IsRunning() const;
+  // Ends the program at once, as a task killer or a power cut would, and
+  // waits until it is gone.
+  void Kill() const;
   std::optional<DWORD> WaitExit(Duration timeout = kPatience) const;
   // Closes through the close box, answering the confirmation with OK;
   // the exit code, nullopt when no confirmation came or it did not end.

@@ -93,6 +93,24 @@ TEST_F(Packaging, PacksEveryFileFolderEntriesFirst) {
   CloseHandle(out);
 }
 
+TEST_F(Packaging, ATemporaryFileOfOursIsNeitherPackedNorCountedAndGoesAtTheNextStart) {
+  const std::string stray = "images\\" + photos_[0].first + ".~65000-1.tmp";
+  dir_.Write(stray, "half a photo of a run that was killed");
+  app_.Click(一键检测);
+  ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(app_.RosterCell(row, 4), "合格");
+  Pack("2019级一班");
+  for (const auto& entry : test::ReadArchive(dir_ / "2019级一班.zip"))
+    EXPECT_EQ(entry.name.find(".tmp"), std::string::npos) << entry.name;
+  EXPECT_EQ(test::ReadArchive(dir_ / "2019级一班.zip").size(), 6u);
+
+  app_.Kill();
+  App next(dir_);
+  ASSERT_TRUE(next.Window());
+  next.Settle();
+  EXPECT_FALSE(dir_.Exists(stray));
+}
+
 TEST_F(Packaging, NeedsAPassingCheckSinceTheLastChange) {
   // A new photo of the first student: the check no longer holds.
   dir_.Write("images\\" + photos_[0].first, PixelCanvas(300, 400, {40, 90, 200}).ToBmp());
