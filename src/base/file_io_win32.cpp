@@ -106,7 +106,15 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
     const DWORD a = GetFileAttributesW(target.c_str());
     const bool busy = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
                       !(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY));
-    if (!busy || waited >= kBusyTargetPatienceMs) return false;
+    if (!busy) {
+      SetLastError(error);
+      return false;
+    }
+    if (waited >= kBusyTargetPatienceMs) {
+      // Still held by another program: say so, whatever the system said.
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return false;
+    }
     Sleep(pause);
   }
 }
