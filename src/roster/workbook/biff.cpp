@@ -8,6 +8,7 @@
 #include "roster/cell_text.h"
 #include "roster/workbook/cell_values.h"
 #include "roster/workbook/compound_file.h"
+#include "roster/workbook/text_decode.h"
 
 namespace xj {
 namespace {
@@ -62,24 +63,6 @@ double RkValue(uint32_t rk) {
     std::memcpy(&value, &bits, sizeof value);
   }
   return rk & 1 ? value / 100 : value;
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 // Written through a pointer into a buffer sized for the worst case: a

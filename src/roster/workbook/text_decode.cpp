@@ -7,7 +7,6 @@
 #include "base/gbk.h"
 
 namespace xj {
-namespace {
 
 void AppendUtf8(std::string& out, uint32_t c) {
   if (c < 0x80) {
@@ -26,6 +25,8 @@ void AppendUtf8(std::string& out, uint32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 

@@ -1,6 +1,7 @@
 // Text files in whatever encoding a school's computer wrote them, to
 // UTF-8.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ std::string_view HtmlCharset(std::string_view bytes);
 std::string_view XmlEncoding(std::string_view bytes);
 
 bool IsUtf8(std::string_view bytes);
+
+// One code point, as UTF-8, at the end of `out`.
+void AppendUtf8(std::string& out, uint32_t c);
 
 // Bytes of UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);
