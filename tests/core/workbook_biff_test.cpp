@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "support/fixture.h"
 
@@ -137,6 +138,36 @@ TEST(WorkbookReaderTest, RefusesDamagedFilesWithoutCrashingOrHanging) {
     std::string bytes = good;
     d.apply(bytes);
     EXPECT_FALSE(Read(bytes)) << d.what;
+  }
+}
+
+// The workbook stream's sectors laid out in the reverse order, every one
+// linked to the next through the sector table, as a file that was edited
+// often may have them: the stream is read in runs of one sector each, and
+// many records and strings cross from one run into the next.
+std::string WithStreamSectorsReversed(const std::string& good) {
+  std::string b = good;
+  const auto fatEntry = [&](uint32_t sector) { return SectorAt(Get32(b, 76 + 4 * (sector / 128))) + 4 * (sector % 128); };
+  std::vector<uint32_t> chain;
+  for (uint32_t s = WorkbookStart(b); s < 0xFFFFFFF0; s = Get32(b, fatEntry(s))) chain.push_back(s);
+  const size_t n = chain.size();
+  for (size_t i = 0; i < n; ++i) {
+    b.replace(SectorAt(chain[n - 1 - i]), 512, good, SectorAt(chain[i]), 512);
+    Put32(b, fatEntry(chain[n - 1 - i]), i + 1 < n ? chain[n - 2 - i] : 0xFFFFFFFE);
+  }
+  Put32(b, WorkbookEntry(b) + 116, chain[n - 1]);
+  return b;
+}
+
+TEST(WorkbookReaderTest, ReadsAStreamWhoseSectorsAreOutOfOrder) {
+  for (const char* name : {"class40_lo.xls", "long_strings_lo.xls"}) {
+    const std::string good = Workbook(name);
+    const auto expected = Read(good);
+    ASSERT_TRUE(expected) << name;
+    const auto sheet = Read(WithStreamSectorsReversed(good));
+    ASSERT_TRUE(sheet) << name;
+    EXPECT_EQ(sheet->usedRowCount, expected->usedRowCount) << name;
+    EXPECT_EQ(sheet->rows, expected->rows) << name;
   }
 }
 
