@@ -24,6 +24,14 @@ void SheetBuilder::PutBlock(int64_t row, int64_t column, int64_t rows, int64_t c
     for (int64_t c = column; c <= std::min<int64_t>(lastColumn, 3); ++c) Put(r, c, text);
 }
 
+void SheetBuilder::SetUsedRows(int64_t first, int64_t last) {
+  statedFirst_ = first;
+  statedLast_ = last;
+  // Room for the rows it states, so that they fill without moving: up to
+  // as many as an .xls sheet holds, which a file's claim cannot inflate.
+  cells_.reserve(static_cast<size_t>(std::clamp<int64_t>(last, 0, 65536)));
+}
+
 RosterSheet SheetBuilder::Finish() {
   RosterSheet sheet;
   int64_t first = firstRow_, last = lastRow_;
