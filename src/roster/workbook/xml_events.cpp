@@ -265,16 +265,20 @@ void XmlPushParser::Feed(std::string_view piece) {
 
 void XmlPushParser::Push(std::string_view bytes) {
   if (!state_->context) {
+    // The first bytes go in with the context, which tells UTF-16 by them
+    // as a document parsed whole is told; anything else is UTF-8, whatever
+    // its declaration says.
     xmlSAXHandler sax = XmlSax();
-    state_->context = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
+    const size_t first = std::min<size_t>(bytes.size(), 4);
+    state_->context = xmlCreatePushParserCtxt(&sax, nullptr, bytes.data(), static_cast<int>(first), nullptr);
     if (!state_->context) {
       state_->refused = true;
       return;
     }
+    bytes.remove_prefix(first);
     state_->session.context = state_->context;
     state_->context->_private = &state_->session;
     xmlCtxtUseOptions(state_->context, kXmlOptions);
-    xmlSwitchEncoding(state_->context, XML_CHAR_ENCODING_UTF8);
   }
   // Pieces are at most a buffer of inflated bytes; a larger one goes in
   // parts the parser's int lengths can hold.
