@@ -1,10 +1,9 @@
-#include "roster/workbook/workbook.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
+#include "roster/workbook/workbook.h"
 #include "support/fixture.h"
 
 namespace xj {
@@ -147,7 +146,9 @@ TEST(WorkbookReaderTest, RefusesDamagedFilesWithoutCrashingOrHanging) {
 // many records and strings cross from one run into the next.
 std::string WithStreamSectorsReversed(const std::string& good) {
   std::string b = good;
-  const auto fatEntry = [&](uint32_t sector) { return SectorAt(Get32(b, 76 + 4 * (sector / 128))) + 4 * (sector % 128); };
+  const auto fatEntry = [&](uint32_t sector) {
+    return SectorAt(Get32(b, 76 + 4 * (sector / 128))) + 4 * (sector % 128);
+  };
   std::vector<uint32_t> chain;
   for (uint32_t s = WorkbookStart(b); s < 0xFFFFFFF0; s = Get32(b, fatEntry(s))) chain.push_back(s);
   const size_t n = chain.size();

@@ -233,8 +233,8 @@ std::optional<std::vector<uint8_t>> CompoundFile::Stream(std::string_view name) 
 }  // namespace
 
 std::optional<std::vector<std::span<const uint8_t>>> ReadCompoundStreamRuns(std::span<const uint8_t> file,
-                                                                           std::string_view name,
-                                                                           std::vector<uint8_t>& storage) {
+                                                                            std::string_view name,
+                                                                            std::vector<uint8_t>& storage) {
   CompoundFile compound(file);
   if (!compound.Open()) return std::nullopt;
   if (auto runs = compound.InPlace(name)) return runs;

@@ -21,7 +21,7 @@ std::optional<std::vector<uint8_t>> ReadCompoundStream(std::span<const uint8_t> 
 // table). A stream kept in the small-stream area is copied into
 // `storage`, which is then the one run.
 std::optional<std::vector<std::span<const uint8_t>>> ReadCompoundStreamRuns(std::span<const uint8_t> file,
-                                                                           std::string_view name,
-                                                                           std::vector<uint8_t>& storage);
+                                                                            std::string_view name,
+                                                                            std::vector<uint8_t>& storage);
 
 }  // namespace xj

@@ -39,7 +39,8 @@ RosterSheet SheetBuilder::Finish() {
     first = firstRow_ < 0 ? statedFirst_ : std::min(statedFirst_, firstRow_);
     last = std::max(statedLast_, lastRow_);
   }
-  if (last >= 0) sheet.usedRowCount = static_cast<int>(std::min(last, kMaxSheetRows - 1) - std::max<int64_t>(first, 0) + 1);
+  if (last >= 0)
+    sheet.usedRowCount = static_cast<int>(std::min(last, kMaxSheetRows - 1) - std::max<int64_t>(first, 0) + 1);
   // Rows 2 to usedRowCount; those past the last stored one stay out.
   cells_.resize(std::min(cells_.size(), static_cast<size_t>(sheet.usedRowCount - 1)));
   sheet.rows = std::move(cells_);

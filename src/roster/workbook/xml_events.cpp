@@ -47,7 +47,7 @@ struct Session {
   bool sawDtd = false;
   std::vector<XmlAttribute> attributes;
   std::vector<std::string> unescaped;  // values that needed "&#38;" undone
-  NameLengths names;  // of the XML parser's names, which its dictionary keeps
+  NameLengths names;                   // of the XML parser's names, which its dictionary keeps
 
   void AfterEvent() {
     if (handler.done() || handler.failed() || tooDeep || sawDtd) xmlStopParser(context);

@@ -63,9 +63,7 @@ ZipParts::~ZipParts() {
   if (zip_) unzClose(zip_);
 }
 
-bool ZipParts::Has(std::string_view name) {
-  return unzLocateFile(zip_, std::string(name).c_str(), 2) == UNZ_OK;
-}
+bool ZipParts::Has(std::string_view name) { return unzLocateFile(zip_, std::string(name).c_str(), 2) == UNZ_OK; }
 
 std::optional<std::string> ZipParts::Read(std::string_view name) {
   std::string out;
