@@ -140,24 +140,50 @@ enum class Prolog { kClean, kDoctype, kUnfinished };
 
 // Whether a document type declaration comes before the first element:
 // the only place one may stand, and the only place entities are declared.
-// Checking just that much spares a scan of a worksheet's megabytes.
-Prolog ScanProlog(std::string_view utf8) {
-  for (size_t at = utf8.find('<'); at != std::string_view::npos; at = utf8.find('<', at)) {
-    const std::string_view rest = utf8.substr(at);
-    if (rest.size() < 4) return Prolog::kUnfinished;
-    if (rest.starts_with("<!--")) {
-      at = utf8.find("-->", at + 4);
-    } else if (rest.starts_with("<?")) {
-      at = utf8.find("?>", at + 2);
-    } else {
-      // The first element, or a declaration: the one allowed is a DTD.
-      return rest.starts_with("<!") ? Prolog::kDoctype : Prolog::kClean;
+// Checking just that much spares a scan of a worksheet's megabytes. A
+// document that arrives in pieces is scanned as it grows, each byte once.
+class PrologScan {
+ public:
+  Prolog Scan(std::string_view text) {
+    for (;;) {
+      if (inside_ != Inside::kNothing) {
+        const std::string_view close = inside_ == Inside::kComment ? "-->" : "?>";
+        const size_t end = text.find(close, at_);
+        if (end == std::string_view::npos) {
+          at_ = std::max(at_, text.size() - std::min(text.size(), close.size() - 1));
+          return Prolog::kUnfinished;
+        }
+        inside_ = Inside::kNothing;
+        at_ = end + close.size();
+      }
+      const size_t open = text.find('<', at_);
+      if (open == std::string_view::npos) {
+        at_ = text.size();
+        return Prolog::kUnfinished;
+      }
+      at_ = open;
+      const std::string_view rest = text.substr(open);
+      if (rest.size() < 4) return Prolog::kUnfinished;
+      if (rest.starts_with("<!--")) {
+        inside_ = Inside::kComment;
+        at_ += 4;
+      } else if (rest.starts_with("<?")) {
+        inside_ = Inside::kInstruction;
+        at_ += 2;
+      } else {
+        // The first element, or a declaration: the one allowed is a DTD.
+        return rest.starts_with("<!") ? Prolog::kDoctype : Prolog::kClean;
+      }
     }
   }
-  return Prolog::kUnfinished;
-}
 
-bool HasDoctype(std::string_view utf8) { return ScanProlog(utf8) == Prolog::kDoctype; }
+ private:
+  enum class Inside { kNothing, kComment, kInstruction };
+  Inside inside_ = Inside::kNothing;
+  size_t at_ = 0;
+};
+
+bool HasDoctype(std::string_view utf8) { return PrologScan().Scan(utf8) == Prolog::kDoctype; }
 
 xmlSAXHandler XmlSax() {
   xmlSAXHandler sax{};
@@ -223,6 +249,7 @@ struct XmlPushParser::State {
   Session session;
   xmlParserCtxtPtr context = nullptr;
   std::string prolog;  // what came before the first element, until it is known to hold no DTD
+  PrologScan prologScan;
   bool prologChecked = false;
   bool refused = false;
   bool fed = false;
@@ -249,7 +276,7 @@ void XmlPushParser::Feed(std::string_view piece) {
   state_->fed = true;
   if (!state_->prologChecked) {
     state_->prolog.append(piece);
-    const Prolog prolog = ScanProlog(state_->prolog);
+    const Prolog prolog = state_->prologScan.Scan(state_->prolog);
     if (prolog == Prolog::kUnfinished) return;
     if (prolog == Prolog::kDoctype) {
       state_->refused = true;
@@ -295,7 +322,7 @@ bool XmlPushParser::Finish() {
   if (s.handler.done()) return true;
   if (!state_->prologChecked) {
     // The whole document came without an element: let the parser judge it.
-    if (ScanProlog(state_->prolog) == Prolog::kDoctype) return false;
+    if (state_->prologScan.Scan(state_->prolog) == Prolog::kDoctype) return false;
     state_->prologChecked = true;
     std::string head = std::move(state_->prolog);
     Push(head);
