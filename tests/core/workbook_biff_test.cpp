@@ -186,6 +186,12 @@ TEST(WorkbookReaderTest, ANumberThatIsNoNumberInADateCellStaysANumber) {
   ExpectConsistent(Read(Workbook("fuzz_nan_in_date_cell.xls")));
 }
 
+TEST(WorkbookReaderTest, RefusesACellThatNamesTheLastPossibleSharedString) {
+  // Found by the fuzzer: a shared-string index of 0xFFFFFFFF, one short of
+  // wrapping round to 0 when the string after it was looked at.
+  EXPECT_FALSE(Read(Workbook("fuzz_shared_string_index_max.xls")));
+}
+
 TEST(WorkbookReaderTest, SurvivesEveryTruncationAndFlippedByte) {
   const std::string good = Workbook("cases_lo.xls");
   for (size_t cut = 0; cut < good.size(); cut += 61) ExpectConsistent(Read(good.substr(0, cut)));

@@ -579,7 +579,7 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
       case kLabelSst:
         if (size >= 10) {
           const uint32_t index = U32(p + 6);
-          if (index + 1 >= sharedStringStarts_.size()) return std::nullopt;
+          if (index >= sharedStringStarts_.size() - 1) return std::nullopt;  // index + 1 could wrap
           const size_t start = sharedStringStarts_[index];
           Cell(row, column).assign(sharedStrings_, start, sharedStringStarts_[index + 1] - start);
         }
