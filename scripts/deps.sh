@@ -1,8 +1,9 @@
 #!/bin/bash
-# Usage: deps.sh ARCH (x86_64 or i686)
+# Usage: deps.sh ARCH (x86_64, i686 or native)
 # Builds, for Windows on ARCH, the libraries Debian ships only natively, from
-# Debian's own source packages. Each library is rebuilt only when its
-# source version or its build recipe changes.
+# Debian's own source packages; "native" builds only dlib, for the core's
+# native tests. Each library is rebuilt only when its source version or its
+# build recipe changes.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 source "$ROOT/scripts/debsrc.sh"
@@ -10,6 +11,8 @@ source "$ROOT/scripts/debsrc.sh"
 ARCH="${1:-x86_64}"
 DEPS_PREFIX="$DEPS/$ARCH"
 TOOLCHAIN="$ROOT/cmake/toolchain-mingw.cmake"
+CROSS=(-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DXJ_ARCH="$ARCH")
+[ "$ARCH" = native ] && CROSS=()
 mkdir -p "$DEPS/src" "$DEPS_PREFIX"
 
 # build_dep SOURCE-PACKAGE RECIPE-FUNCTION
@@ -85,7 +88,32 @@ recipe_minizip() {
   cp contrib/minizip/{zip,unzip,ioapi,iowin32}.h "$DEPS_PREFIX/include/minizip/"
 }
 
+# dlib without GUI, BLAS, LAPACK or CUDA and without picture formats of its
+# own; the face detector and the landmark predictor are templates in its
+# headers, which need its threads and so its OS layer. The same flags for every
+# target, so the native tests find the faces the program finds. The
+# 5-point landmark model comes from the source package's model tarball and
+# is installed beside the library for the program's resources.
+recipe_dlib() {
+  # Debian's packaging sets the shared library version; a static build needs one too.
+  cmake -S dlib -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+    -DBUILD_SHARED_LIBS=OFF -DSOVERSION=19 -DDLIB_NO_GUI_SUPPORT=ON \
+    -DDLIB_USE_BLAS=OFF -DDLIB_USE_LAPACK=OFF -DDLIB_USE_CUDA=OFF -DDLIB_USE_MKL_FFT=OFF \
+    -DDLIB_PNG_SUPPORT=OFF -DDLIB_JPEG_SUPPORT=OFF -DDLIB_GIF_SUPPORT=OFF -DDLIB_WEBP_SUPPORT=OFF \
+    -DDLIB_LINK_WITH_SQLITE3=OFF -DDLIB_ENABLE_ASSERTS=OFF >/dev/null
+  nice -n 10 cmake --build "build-$ARCH" --target install >/dev/null
+  mkdir -p "$DEPS_PREFIX/share/dlib"
+  cp dlib-models/shape_predictor_5_face_landmarks.dat "$DEPS_PREFIX/share/dlib/"
+}
+
+if [ "$ARCH" = native ]; then
+  build_dep dlib recipe_dlib
+  exit 0
+fi
+
 build_dep libjpeg-turbo recipe_libjpeg_turbo
 build_dep libpng1.6 recipe_libpng
 build_dep giflib recipe_giflib
 build_dep zlib recipe_minizip
+build_dep dlib recipe_dlib

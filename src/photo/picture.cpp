@@ -32,6 +32,12 @@ std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) {
   return std::nullopt;
 }
 
+std::optional<Picture> DecodePictureScaled(std::span<const uint8_t> bytes, int denominator) {
+  if (denominator > 1 && bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+    return decode::Jpeg(bytes, denominator);
+  return DecodePicture(bytes);
+}
+
 std::optional<Picture> LoadPictureFile(const std::string& path) {
   const auto bytes = ReadFileBytes(path);
   if (!bytes) return std::nullopt;

@@ -26,6 +26,10 @@ inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;  // 67 megapixels
 // else and for anything broken or truncated. A JPEG with an EXIF
 // orientation comes out upright.
 std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes);
+// As DecodePicture, but a JPEG comes at 1/denominator of its size (2, 4
+// or 8), scaled by the decoder itself, which is several times faster than
+// decoding it whole; other formats come whole.
+std::optional<Picture> DecodePictureScaled(std::span<const uint8_t> bytes, int denominator);
 std::optional<Picture> LoadPictureFile(const std::string& path);
 
 }  // namespace xj

@@ -10,7 +10,8 @@ namespace xj::decode {
 
 using Bytes = std::span<const uint8_t>;
 
-std::optional<Picture> Jpeg(Bytes bytes);
+// scaleDenominator 1, 2, 4 or 8: the decoder's own scaling.
+std::optional<Picture> Jpeg(Bytes bytes, int scaleDenominator = 1);
 std::optional<Picture> Png(Bytes bytes);
 std::optional<Picture> Gif(Bytes bytes);
 std::optional<Picture> Bmp(Bytes bytes);

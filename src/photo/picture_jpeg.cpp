@@ -89,7 +89,7 @@ Picture Upright(const Picture& in, int orientation) {
 
 }  // namespace
 
-std::optional<Picture> Jpeg(Bytes bytes) {
+std::optional<Picture> Jpeg(Bytes bytes, int scaleDenominator) {
   jpeg_decompress_struct cinfo{};
   ErrorTrap trap{};
   cinfo.err = jpeg_std_error(&trap.manager);
@@ -107,7 +107,10 @@ std::optional<Picture> Jpeg(Bytes bytes) {
   jpeg_read_header(&cinfo, TRUE);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-  picture = NewPicture(cinfo.image_width, cinfo.image_height);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(scaleDenominator);
+  jpeg_calc_output_dimensions(&cinfo);
+  picture = NewPicture(cinfo.output_width, cinfo.output_height);
   if (!picture) {
     jpeg_destroy_decompress(&cinfo);
     return std::nullopt;
