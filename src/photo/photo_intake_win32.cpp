@@ -8,6 +8,7 @@
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "photo/photo_rules.h"
+#include "roster/batch_window_win32.h"
 #include "roster/photo_store.h"
 
 namespace xj {
@@ -61,6 +62,7 @@ void PhotoIntake::ChooseFile() {
 
   EnableWindow(Control(滑块条1), TRUE);
   preview_.ShowFile(path, false, false);
+  framing_.Apply(preview_);
   CopyUnderStudentsName(student, path);
 }
 
@@ -69,6 +71,10 @@ void PhotoIntake::Dropped(HDROP drop) {
   DragFinish(drop);
   const Student student = Current();
   const int kind = DroppedFileKind(text);
+  if (text.find('\n') == std::string::npos && IsFolder(text)) {
+    openFolder_(text);
+    return;
+  }
   state_.qualifiedCount = 0;
   if (kind == 0) {
     ShowMessage(window_, "软件不支持您拖入的文件类型。", "提示：");
@@ -76,6 +82,7 @@ void PhotoIntake::Dropped(HDROP drop) {
   }
   EnableWindow(Control(滑块条1), TRUE);
   preview_.ShowFile(text, true, false);
+  framing_.Apply(preview_);
   CopyUnderStudentsName(student, text);
   if (IsChecked(Control(高速选择框)) && !IsChecked(Control(只改名文件选择框))) saver_.SaveInBackground();
 }

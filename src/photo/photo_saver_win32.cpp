@@ -49,15 +49,21 @@ void PhotoSaver::Encode(Job& job) {
   job.kb = KilobytesFromBytes(job.written ? FileSizeOnDisk(job.temp).value_or(kUnknownFileSize) : kUnknownFileSize);
 }
 
+bool PhotoSaver::Keep(const Job& job) {
+  if (job.written && InSizeWindow(job.kb, job.minimumKb, job.maximumKb) && MoveReplacing(job.temp, job.target))
+    return true;
+  RemoveFile(job.temp);
+  return false;
+}
+
 void PhotoSaver::Finish(const Job& job) {
-  if (job.written && InSizeWindow(job.kb, job.minimumKb, job.maximumKb) && MoveReplacing(job.temp, job.target)) {
+  if (Keep(job)) {
     if (job.searchQuality) showQuality_(job.quality);
     roster_.SetCell(job.row, k生成照片情况, "合格");
     roster_.SelectRow(job.row + 1);
   } else {
     roster_.SetCell(job.row, k生成照片情况, "不合格");
     ShowMessage(window_, "转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
-    RemoveFile(job.temp);
   }
   preview_.ClearPreview();
   state_.qualifiedCount = 0;

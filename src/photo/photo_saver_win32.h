@@ -34,7 +34,7 @@ class PhotoSaver {
   // comes back to the GUI thread. Returns at once.
   void SaveInBackground();
 
- private:
+  // One save, as 保存照片 and the batch intake make it.
   struct Job {
     int row = -1;
     std::string target;
@@ -48,11 +48,16 @@ class PhotoSaver {
     bool written = false;
     int64_t kb = 0;
   };
+  // Any thread: the new photo goes beside the old one.
+  static void Encode(Job& job);
+  // Any thread: moves the encoded photo over the old one when it passes
+  // the size window, else removes it. True when it was kept.
+  static bool Keep(const Job& job);
+
+ private:
   HWND Control(int id) const { return GetDlgItem(window_, id); }
   // GUI thread: nullopt, after telling the user, when no student is selected.
   std::optional<Job> Begin();
-  // Any thread: the new photo goes beside the old one.
-  static void Encode(Job& job);
   // GUI thread: the verdict, the roster, the preview.
   void Finish(const Job& job);
 

@@ -37,6 +37,11 @@ void PreviewPane::Show(std::optional<Picture> picture, bool keepOffset, bool cle
   Repaint();
 }
 
+void PreviewPane::Place(double zoom, int32_t offsetX, int32_t offsetY) {
+  SendMessageW(zoomSlider_, TBM_SETPOS, TRUE, crop_.Place(zoom, offsetX, offsetY));
+  Repaint();
+}
+
 void PreviewPane::ClearPreview() {
   crop_.ClearPreview();
   Repaint();

@@ -22,6 +22,8 @@ class PreviewPane {
   void ShowFile(const std::string& path, bool keepOffset, bool clearFirst);
   void ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst);
   void ClearPreview();
+  // Shows the picture at this zoom and offset (a framing), slider too.
+  void Place(double zoom, int32_t offsetX, int32_t offsetY);
   std::string Snapshot() const { return crop_.Snapshot(); }
   void ReleasePicture() { crop_.ReleasePicture(); }
   const CropCanvas& State() const { return crop_; }

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <regex>
 
 #include "base/file_io.h"
 #include "photo/face_finder.h"
@@ -244,34 +243,35 @@ struct MarkedFace {
   PointF chin, leftEye, rightEye;
 };
 
+// The value of attribute `name` in one XML tag, as a number or text.
+std::string Attribute(const std::string& tag, const std::string& name) {
+  const size_t at = tag.find(" " + name + "='");
+  if (at == std::string::npos) return "";
+  const size_t begin = at + name.size() + 3;
+  return tag.substr(begin, tag.find('\'', begin) - begin);
+}
+
 std::vector<MarkedFace> MarkedFaces() {
   std::vector<MarkedFace> faces;
-  const std::string xml = ReadFileBytes(test::HostFolder(XJ_DLIB_FACES "/training_with_face_landmarks.xml"))
-                              .value_or("") +
-                          ReadFileBytes(test::HostFolder(XJ_DLIB_FACES "/testing_with_face_landmarks.xml")).value_or("");
-  const std::regex image("<image file='([^']+)'"), box("<box top='(-?\\d+)' left='(-?\\d+)' width='(\\d+)' height='(\\d+)'");
-  const std::regex part("<part name='(\\d+)' x='(-?\\d+)' y='(-?\\d+)'/>");
   std::string file;
-  size_t at = 0;
-  for (;;) {
-    const size_t next = xml.find('<', at);
-    if (next == std::string::npos) break;
-    const size_t end = xml.find('>', next);
-    const std::string tag = xml.substr(next, end - next + 1);
-    at = end + 1;
-    std::smatch m;
-    if (std::regex_search(tag, m, image)) {
-      file = m[1];
-    } else if (std::regex_search(tag, m, box)) {
-      faces.push_back({file, std::stoi(m[2]), std::stoi(m[1]), std::stoi(m[3]), std::stoi(m[4]), {}, {}, {}});
-    } else if (std::regex_search(tag, m, part) && !faces.empty()) {
-      const int n = std::stoi(m[1]);
-      const PointF p{std::stod(m[2]), std::stod(m[3])};
-      MarkedFace& face = faces.back();
-      if (n == 8) face.chin = p;
-      // Eye contours 36-41 and 42-47: their means are the eye centres.
-      if (n >= 36 && n <= 41) face.leftEye = {face.leftEye.x + p.x / 6, face.leftEye.y + p.y / 6};
-      if (n >= 42 && n <= 47) face.rightEye = {face.rightEye.x + p.x / 6, face.rightEye.y + p.y / 6};
+  for (const char* list : {"/training_with_face_landmarks.xml", "/testing_with_face_landmarks.xml"}) {
+    const std::string xml = ReadFileBytes(test::HostFolder(std::string(XJ_DLIB_FACES) + list)).value_or("");
+    for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+      const std::string tag = xml.substr(at, xml.find('>', at) - at);
+      const auto number = [&](const char* name) { return std::stoi(Attribute(tag, name)); };
+      if (tag.rfind("<image ", 0) == 0) {
+        file = Attribute(tag, "file");
+      } else if (tag.rfind("<box ", 0) == 0) {
+        faces.push_back({file, number("left"), number("top"), number("width"), number("height"), {}, {}, {}});
+      } else if (tag.rfind("<part ", 0) == 0 && !faces.empty()) {
+        const int n = number("name");
+        const PointF p{static_cast<double>(number("x")), static_cast<double>(number("y"))};
+        MarkedFace& face = faces.back();
+        if (n == 8) face.chin = p;
+        // Eye contours 36-41 and 42-47: their means are the eye centres.
+        if (n >= 36 && n <= 41) face.leftEye = {face.leftEye.x + p.x / 6, face.leftEye.y + p.y / 6};
+        if (n >= 42 && n <= 47) face.rightEye = {face.rightEye.x + p.x / 6, face.rightEye.y + p.y / 6};
+      }
     }
   }
   return faces;

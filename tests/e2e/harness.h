@@ -113,6 +113,8 @@ class App {
   // The roster list, through the list view's own messages.
   void AddRosterRow(const std::vector<std::string>& cells) const;
   std::string RosterCell(int row, int column) const;
+  // A cell of any list view of the program.
+  std::string ListCell(HWND list, int row, int column) const;
   int SelectedRosterRow() const;
   int RosterRowCount() const;
   // Whether the row lies inside the list's visible part.
