@@ -108,7 +108,9 @@ TEST_F(Bulletin, AServerThatNeverAnswersDelaysStartOnlyBriefly) {
   app_ = std::make_unique<App>(dir_, server_.Url("/bulletin"));
   ASSERT_TRUE(app_->Window());
   const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(waited, std::chrono::seconds(9)) << "the platform's own time-out would take a minute";
+  // The program gives up after 5 seconds; the platform's own time-out
+  // would take a minute.
+  EXPECT_LT(waited, kPatience);
   ExpectFeedbackLink();
 }
 
@@ -140,9 +142,10 @@ TEST_F(Bulletin, AnAdLinkThatIsNotAWebPageOpensNothing) {
     EXPECT_TRUE(app_->IsVisible(广告超级链接框));
     EXPECT_EQ(AdLink().target, "");
     app_->ClickAt(app_->Control(广告超级链接框), {6, 8});
-    Sleep(1500);
-    const auto started = ProcessesNamed(c.program);
-    EXPECT_TRUE(started.empty());
+    // The click has been handled; a program the shell starts shows up in
+    // its process list within moments, and none may.
+    std::vector<DWORD> started;
+    EXPECT_FALSE(WaitUntil([&] { return !(started = ProcessesNamed(c.program)).empty(); }, 1500ms));
     EndProcesses(started);
     app_.reset();
   }
