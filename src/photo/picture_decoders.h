@@ -10,17 +10,22 @@ namespace xj::decode {
 
 using Bytes = std::span<const uint8_t>;
 
-// scaleDenominator 1, 2, 4 or 8: the decoder's own scaling.
-std::optional<Picture> Jpeg(Bytes bytes, int scaleDenominator = 1);
-std::optional<Picture> Png(Bytes bytes);
-std::optional<Picture> Gif(Bytes bytes);
-std::optional<Picture> Bmp(Bytes bytes);
-std::optional<Picture> Icon(Bytes bytes);
-std::optional<Picture> Pcx(Bytes bytes);
+// nullopt converts to a damaged picture.
+// At least 1/minDenominator of its size (1, 2, 4 or 8), scaled further
+// by the decoder itself while it is above kMaxPicturePixels.
+PictureResult Jpeg(Bytes bytes, unsigned minDenominator = 1);
+PictureResult Png(Bytes bytes);
+PictureResult Gif(Bytes bytes);
+PictureResult Bmp(Bytes bytes);
+PictureResult Icon(Bytes bytes);
+PictureResult Pcx(Bytes bytes);
 
 // A picture of the given size, white, or nullopt when the size is not
 // sensible (nothing is allocated then).
 std::optional<Picture> NewPicture(int64_t width, int64_t height);
+// Why NewPicture refused this size: too large, or damaged for a size
+// that is no size at all.
+PictureResult Refused(int64_t width, int64_t height);
 
 // Sets a pixel, laying a partly transparent colour over white.
 inline void Put(Picture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {

@@ -235,11 +235,11 @@ void BatchWindow::Work() {
     job.minimumKb = settings_.minimumKb;
     job.maximumKb = settings_.maximumKb;
     const auto existing = FileSizeOnDisk(job.target);
+    const bool keepExisting =
+        existing && !overwrite && InSizeWindow(KilobytesFromBytes(*existing), job.minimumKb, job.maximumKb);
     const std::optional<std::string> bytes =
-        existing && !overwrite && InSizeWindow(KilobytesFromBytes(*existing), job.minimumKb, job.maximumKb)
-            ? std::nullopt
-            : ReadFileBytes(folder_ + "\\" + item.file);
-    if (existing && !overwrite && InSizeWindow(KilobytesFromBytes(*existing), job.minimumKb, job.maximumKb)) {
+        keepExisting ? std::nullopt : ReadFileBytes(folder_ + "\\" + item.file);
+    if (keepExisting) {
       item.state = BatchState::kExisting;
     } else if (!bytes || !finder) {
       item.state = BatchState::kUnreadable;
@@ -279,8 +279,8 @@ void BatchWindow::Finished(int index) {
   ShowItem(index);
   const BatchItem& item = items_[index];
   const int row = entries_[item.student].row;
-  if (item.state == BatchState::kPassed) roster_.SetCell(row, k生成照片情况, "合格");
-  if (item.state == BatchState::kFailed) roster_.SetCell(row, k生成照片情况, "不合格");
+  if (item.state == BatchState::kPassed) roster_.SetStatus(row, "合格");
+  if (item.state == BatchState::kFailed) roster_.SetStatus(row, "不合格");
   SendMessageW(Control(批量窗口::进度条), PBM_SETPOS, done, 0);
   ListView_EnsureVisible(Control(批量窗口::文件列表), index, FALSE);
 }

@@ -79,7 +79,9 @@ TEST(FaceFraming, PortraitsPutTheEyesWhereTheRuleSays) {
       ExpectCovers(framing, picture.width, picture.height, canvas.width, canvas.height);
       const PointF shown = OnPreview(framing, eyes);
       EXPECT_NEAR(shown.x, canvas.width / 2.0, 0.03 * canvas.width);
-      if (!portrait.shifted) EXPECT_NEAR(shown.y, EyeLineShare() * canvas.height, 0.03 * canvas.height);
+      if (!portrait.shifted) {
+        EXPECT_NEAR(shown.y, EyeLineShare() * canvas.height, 0.03 * canvas.height);
+      }
     }
   }
 }
@@ -164,7 +166,9 @@ TEST(FaceFraming, ChoosesTheOneRealFace) {
   for (const auto& c : cases) {
     const FaceChoice choice = ChooseFace(c.faces);
     EXPECT_EQ(choice.outcome, c.outcome) << c.what;
-    if (c.outcome != FramingOutcome::kNoFace) EXPECT_DOUBLE_EQ((choice.face.left + choice.face.right) / 2, c.chosenX) << c.what;
+    if (c.outcome != FramingOutcome::kNoFace) {
+      EXPECT_DOUBLE_EQ((choice.face.left + choice.face.right) / 2, c.chosenX) << c.what;
+    }
   }
 }
 

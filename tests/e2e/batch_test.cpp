@@ -22,9 +22,7 @@ std::string Face(const char* name) { return test::FixtureBytes("faces", name); }
 class Batch : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(app_.Window()); }
-  void AddStudents(const std::vector<std::vector<std::string>>& rows) {
-    for (const auto& row : rows) app_.AddRosterRow(row);
-  }
+  void AddStudents(const std::vector<std::array<std::string, 4>>& rows) { ASSERT_TRUE(app_.PutRoster(rows)); }
   std::optional<std::string> Photo(const std::string& id) const { return dir_.Read("images\\" + id + ".jpg"); }
   // Drops the folder and waits for the batch window.
   HWND OpenBatch(const std::string& folder) {
@@ -179,7 +177,7 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
 }
 
 TEST_F(Batch, CancelLeavesOnlyCompleteJudgedPhotos) {
-  std::vector<std::vector<std::string>> students;
+  std::vector<std::array<std::string, 4>> students;
   const std::string face = Face("hopper.jpg");
   ASSERT_TRUE(EnsureDirectory(dir_ / "全班"));
   for (int i = 0; i < 50; ++i) {
@@ -197,14 +195,7 @@ TEST_F(Batch, CancelLeavesOnlyCompleteJudgedPhotos) {
   ASSERT_TRUE(WaitUntil([&] { return Label(window, 批量窗口::结果标签).rfind("已取消", 0) == 0; }, 60s))
       << Label(window, 批量窗口::结果标签);
   // Nothing but finished photos in the folder.
-  WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW(Widen(dir_ / "images\\*").c_str(), &found);
-  ASSERT_NE(find, INVALID_HANDLE_VALUE);
-  do {
-    const std::string name = Narrow(found.cFileName);
-    if (name != "." && name != "..") EXPECT_EQ(name.substr(name.size() - 4), ".jpg") << name;
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  for (const std::string& name : FileNamesIn(dir_ / "images")) EXPECT_EQ(name.substr(name.size() - 4), ".jpg") << name;
   int saved = 0;
   for (int i = 0; i < 50; ++i) {
     const std::string& id = students[i][3];
