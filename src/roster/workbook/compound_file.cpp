@@ -244,10 +244,4 @@ std::optional<std::vector<std::span<const uint8_t>>> ReadCompoundStreamRuns(std:
   return std::vector<std::span<const uint8_t>>{std::span<const uint8_t>(storage)};
 }
 
-std::optional<std::vector<uint8_t>> ReadCompoundStream(std::span<const uint8_t> file, std::string_view name) {
-  CompoundFile compound(file);
-  if (!compound.Open()) return std::nullopt;
-  return compound.Stream(name);
-}
-
 }  // namespace xj

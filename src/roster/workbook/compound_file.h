@@ -11,15 +11,12 @@
 namespace xj {
 
 // The stream called `name` (ASCII, compared without case) among the root
-// storage's children; nullopt when the file is not a compound file, is
-// damaged, or holds no such stream.
-std::optional<std::vector<uint8_t>> ReadCompoundStream(std::span<const uint8_t> file, std::string_view name);
-
-// The same stream in place, as the runs of the file it lies in: a run for
+// storage's children, in place, as the runs of the file it lies in: a run for
 // each stretch of sectors that follow one another, as writers mostly put
 // them (a large workbook's stream is often two, split by the sector
 // table). A stream kept in the small-stream area is copied into
-// `storage`, which is then the one run.
+// `storage`, which is then the one run. nullopt when the file is not a
+// compound file, is damaged, or holds no such stream.
 std::optional<std::vector<std::span<const uint8_t>>> ReadCompoundStreamRuns(std::span<const uint8_t> file,
                                                                             std::string_view name,
                                                                             std::vector<uint8_t>& storage);
