@@ -23,6 +23,9 @@ WANTED="$(declare -f apply_settings | md5sum | cut -c1-12)"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine: creating the prefix $WINEPREFIX"
   DISPLAY= "$WINE" wineboot -i >/dev/null 2>&1
+  # On a slow machine wineboot gives up waiting and returns while the
+  # prefix is still being filled; settings written then are lost.
+  wineserver -w
 fi
 apply_settings >/dev/null 2>&1
 wineserver -w
