@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the native core with its tests (sanitizers on), the Windows
-# program with its tests for x86_64, and the same program for i686.
+# program with its tests for x86_64, and the same program with its tests
+# for i686.
 # Only what changed is rebuilt.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -16,4 +17,5 @@ configure "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw.cmake
 configure "$WIN32_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw.cmake" -DXJ_ARCH=i686
 cmake --build "$NATIVE_BUILD"
 cmake --build "$WIN_BUILD"
-cmake --build "$WIN32_BUILD" --target xjzp
+# Every test program too, so a 32-bit lane can run them.
+cmake --build "$WIN32_BUILD"

@@ -46,7 +46,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 // Creates or truncates the file and writes all of it to the disk.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 
-// Moves a file over another one in the same folder, replacing it.
+// Moves a file over another one in the same folder, replacing it; waits a
+// little for another program that holds the target open to let it go.
 bool MoveReplacing(const std::string& from, const std::string& to);
 
 // A name for a temporary file beside `path`, unique to this process.

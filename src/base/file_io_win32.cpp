@@ -12,6 +12,9 @@ namespace {
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
 
+// How long a move waits for another program to close the file it replaces.
+constexpr DWORD kBusyTargetPatienceMs = 2000;
+
 }  // namespace
 
 bool FileExists(const std::string& path) {
@@ -64,7 +67,21 @@ bool WriteNewFile(const std::string& path, std::string_view bytes) {
 }
 
 bool MoveReplacing(const std::string& from, const std::string& to) {
-  return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  // A file open in another program cannot be replaced: a virus scanner, an
+  // indexer or a backup tool reading the settings or a photo for a moment
+  // would make the write fail and be lost. Such readers let go within
+  // milliseconds, so try again for a while before giving up.
+  const std::wstring source = Widen(from), target = Widen(to);
+  DWORD pause = 1;
+  for (DWORD waited = 0;; waited += pause, pause = std::min<DWORD>(pause * 2, 100)) {
+    if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD error = GetLastError();
+    const DWORD a = GetFileAttributesW(target.c_str());
+    const bool busy = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
+                      !(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY));
+    if (!busy || waited >= kBusyTargetPatienceMs) return false;
+    Sleep(pause);
+  }
 }
 
 std::string TemporaryNameBeside(const std::string& path) {

@@ -140,9 +140,10 @@ TEST_F(Bulletin, AnAdLinkThatIsNotAWebPageOpensNothing) {
     EXPECT_TRUE(app_->IsVisible(广告超级链接框));
     EXPECT_EQ(AdLink().target, "");
     app_->ClickAt(app_->Control(广告超级链接框), {6, 8});
-    Sleep(1500);
-    const auto started = ProcessesNamed(c.program);
-    EXPECT_TRUE(started.empty());
+    // The click has been handled; a program the shell starts shows up in
+    // its process list within moments, and none may.
+    std::vector<DWORD> started;
+    EXPECT_FALSE(WaitUntil([&] { return !(started = ProcessesNamed(c.program)).empty(); }, 1500ms));
     EndProcesses(started);
     app_.reset();
   }

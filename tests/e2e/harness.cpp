@@ -37,22 +37,48 @@ std::wstring ClassOf(HWND hwnd) {
 }
 
 // Visible top-level windows of a process that pass a test.
+struct WindowSearch {
+  DWORD processId;
+  const std::function<bool(HWND)>& wanted;
+  std::vector<HWND> found;
+};
+
+// A named function: a lambda lacks the system's calling convention on
+// 32-bit Windows.
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM param) {
+  auto& s = *reinterpret_cast<WindowSearch*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid == s.processId && IsWindowVisible(hwnd) && s.wanted(hwnd)) s.found.push_back(hwnd);
+  return TRUE;
+}
+
 std::vector<HWND> TopLevelWindows(DWORD processId, const std::function<bool(HWND)>& wanted) {
-  struct Search {
-    DWORD processId;
-    const std::function<bool(HWND)>& wanted;
-    std::vector<HWND> found;
-  } search{processId, wanted, {}};
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto& s = *reinterpret_cast<Search*>(param);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        if (pid == s.processId && IsWindowVisible(hwnd) && s.wanted(hwnd)) s.found.push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  WindowSearch search{processId, wanted, {}};
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// The screen's pixels of a rectangle, B, G, R per pixel, rows top to bottom.
+std::vector<uint8_t> ScreenPixels(POINT origin, int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * 3);
+  if (width <= 0 || height <= 0) return pixels;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  const auto* src = static_cast<const uint8_t*>(bits);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) std::memcpy(&pixels[i * 3], &src[i * 4], 3);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
 }
 
 std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
@@ -168,15 +194,20 @@ void App::SetText(int id, std::string_view utf8) const {
 
 void App::Type(int id, std::string_view utf8) const {
   for (wchar_t c : Widen(utf8)) PostMessageW(Control(id), WM_CHAR, c, 1);
+  Settle();
 }
 
 void App::Key(int id, UINT virtualKey) const {
   PostMessageW(Control(id), WM_KEYDOWN, virtualKey, 1);
   PostMessageW(Control(id), WM_KEYUP, virtualKey, 0xC0000001);
+  Settle();
 }
 
-void App::Click(int id) const { PostMessageW(Control(id), BM_CLICK, 0, 0); }
-void App::Click(HWND window, int id) const { PostMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+void App::Click(int id) const { Click(window_, id); }
+void App::Click(HWND window, int id) const {
+  PostMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0);
+  Settle();
+}
 bool App::IsEnabled(int id) const { return IsWindowEnabled(Control(id)); }
 bool App::IsVisible(int id) const { return IsWindowVisible(Control(id)); }
 bool App::IsChecked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -301,30 +332,22 @@ void App::Drag(int id, POINT from, POINT to) const {
 std::vector<uint8_t> App::CapturePixels(int id, SIZE* size) const { return CapturePixels(Control(id), size); }
 
 std::vector<uint8_t> App::CapturePixels(HWND control, SIZE* size) const {
-  Settle();
   RECT r{};
   GetClientRect(control, &r);
   POINT origin{0, 0};
   ClientToScreen(control, &origin);
-  const int width = r.right, height = r.bottom;
-  if (size) *size = {width, height};
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
-  if (width <= 0 || height <= 0) return pixels;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  const auto* src = static_cast<const uint8_t*>(bits);
-  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) std::memcpy(&pixels[i * 3], &src[i * 4], 3);
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  if (size) *size = {r.right, r.bottom};
+  // The program hands its painting to the X server when it falls idle, a
+  // moment after it has answered; a picture read twice alike is the one
+  // the screen shows.
+  Settle();
+  std::vector<uint8_t> pixels = ScreenPixels(origin, r.right, r.bottom);
+  for (int i = 0; i < 20; ++i) {
+    Settle();
+    std::vector<uint8_t> again = ScreenPixels(origin, r.right, r.bottom);
+    if (again == pixels) break;
+    pixels = std::move(again);
+  }
   return pixels;
 }
 
@@ -343,6 +366,7 @@ void App::DropFiles(const std::vector<std::string>& paths) const {
   WriteProcessMemory(process_.hProcess, static_cast<char*>(remote) + sizeof header, names.data(),
                      names.size() * sizeof(wchar_t), nullptr);
   PostMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+  Settle();
 }
 
 bool App::AnswerFileDialog(const std::string& path) const {
@@ -364,16 +388,26 @@ bool App::AnswerFileDialog(const std::string& path) const {
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
   }
-  return WaitUntil([&] { return !IsWindow(dialog); });
+  if (!WaitUntil([&] { return !IsWindow(dialog); })) return false;
+  // The program goes on with the chosen file once the dialog has gone.
+  Settle();
+  return true;
 }
 
 void App::Settle() const {
-  // A message sent after posted ones is handled before them, so go round
-  // a few times, then let painting reach the screen.
-  for (int i = 0; i < 3; ++i) {
+  // The program takes one posted or paint message each time it asks for
+  // input, and answers a sent message first, so the n-th round trip
+  // returns only after n - 1 of them have been handled. Round trips,
+  // not sleeps: on a busy machine a sleep is never long enough. A round
+  // that finds the program idle also lets it put its painting on the screen
+  // before the next one returns.
+  constexpr int kRounds = 8;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (int i = 0; i < kRounds; ++i) {
+    const auto left = std::chrono::duration_cast<Duration>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return;
     DWORD_PTR ignored;
-    SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-    Sleep(20);
+    SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(left), &ignored);
   }
 }
 
@@ -466,11 +500,10 @@ std::optional<DWORD> App::WaitExit(Duration timeout) const {
 
 bool App::Screenshot(const std::string& bmpPath, HWND window) const {
   if (!window) window = window_;
-  // Paint everything now, then give the X server a moment to show it.
-  WaitForInputIdle(process_.hProcess, 5000);
+  // Paint everything now and let the program hand it to the screen.
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
   SendMessageW(window, WM_NULL, 0, 0);
-  Sleep(300);
+  Settle();
   RECT r{};
   GetWindowRect(window, &r);
   const int width = r.right - r.left, height = r.bottom - r.top;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/settings_file.h"
 #include "base/file_io.h"
 #include "base/wide_win32.h"
@@ -19,6 +21,25 @@ TEST(SettingsFileOnWindows, LeavesAReadOnlyFileAlone) {
   EXPECT_FALSE(settings.WriteValue("位置设置", "类别码", "2"));
   EXPECT_EQ(settings.ReadValue("位置设置", "类别码"), "1");
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"设置.kym"});
+}
+
+// Another program reading the file at the moment of the write (a test
+// polling the settings, a virus scanner) must not make the write fail.
+TEST(SettingsFileOnWindows, WritesWhileAnotherProgramHoldsTheFileOpen) {
+  test::TempDir dir;
+  const SettingsFile settings(dir / "设置.kym");
+  ASSERT_TRUE(settings.WriteValue("位置设置", "类别码", "1"));
+  HANDLE reader = CreateFileW(Widen(settings.Path()).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread letGo([reader] {
+    Sleep(100);
+    CloseHandle(reader);
+  });
+  EXPECT_TRUE(settings.WriteValue("位置设置", "类别码", "2"));
+  letGo.join();
+  EXPECT_EQ(settings.ReadValue("位置设置", "类别码"), "2");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"设置.kym"});
 }
 

@@ -49,8 +49,6 @@ bool Try(const std::string& program, const std::string& workbook, const std::str
   app.ClickRosterRow(0);
   app.Click(选择照片);
   if (!Step(app.AnswerFileDialog(dir / "照片.jpg"), "the file dialog opens the photo")) return false;
-  WaitUntil([&] { return app.SliderPosition(滑块条1) != 0; });
-  app.Settle();
   app.Click(保存照片);
   if (!Step(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; }) && dir.Exists("images\\" + id + ".jpg"),
             "the photo saves and passes"))
