@@ -108,7 +108,7 @@ TEST_F(Bulletin, AServerThatNeverAnswersDelaysStartOnlyBriefly) {
   app_ = std::make_unique<App>(dir_, server_.Url("/bulletin"));
   ASSERT_TRUE(app_->Window());
   const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(waited, std::chrono::seconds(9)) << "the platform's own time-out would take a minute";
+  EXPECT_LT(waited, Patient(9s)) << "the platform's own time-out would take a minute";
   ExpectFeedbackLink();
 }
 

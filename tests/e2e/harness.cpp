@@ -116,8 +116,20 @@ std::vector<size_t> MissingGlyphs(std::string_view utf8) {
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
 
+Duration Patient(Duration wait) {
+  // Set where every program runs several times slower than here, as in
+  // the emulated 32-bit machine.
+  static const int factor = [] {
+    wchar_t text[16] = {};
+    const DWORD n = GetEnvironmentVariableW(L"XJ_TEST_PATIENCE", text, 16);
+    const int value = n > 0 && n < 16 ? _wtoi(text) : 0;
+    return value > 1 ? value : 1;
+  }();
+  return wait * factor;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + Patient(timeout);
   for (;;) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -402,7 +414,7 @@ void App::Settle() const {
   // that finds the program idle also lets it put its painting on the screen
   // before the next one returns.
   constexpr int kRounds = 8;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + Patient(10s);
   for (int i = 0; i < kRounds; ++i) {
     const auto left = std::chrono::duration_cast<Duration>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) return;
@@ -492,7 +504,8 @@ std::optional<DWORD> App::CloseWithOk() const {
 }
 
 std::optional<DWORD> App::WaitExit(Duration timeout) const {
-  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(Patient(timeout).count())) != WAIT_OBJECT_0)
+    return std::nullopt;
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);
   return code;

@@ -32,7 +32,11 @@ std::string Gbk(std::string_view utf8);
 // The window text of any window, as UTF-8.
 std::string WindowTextOf(HWND hwnd);
 
-// Polls `condition` until it holds or `timeout` passes.
+// `wait` times XJ_TEST_PATIENCE from the environment (at least 1): every
+// wait of the harness goes through it.
+Duration Patient(Duration wait);
+
+// Polls `condition` until it holds or `timeout` (made patient) passes.
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout = 10s);
 
 // A fresh folder, with Chinese characters and a space in its name, holding
