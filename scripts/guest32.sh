@@ -146,7 +146,7 @@ boot_guest() {
   printf '%s\n' "$ROOT" >"$run/root"
   printf '%q ' "$@" >"$run/command"
   # Full emulation takes both cores; it yields to everything else.
-  timeout "$GUEST_TIMEOUT" nice -n 10 qemu-system-x86_64 \
+  timeout "$GUEST_TIMEOUT" nice -n "${XJ_GUEST_NICE:-10}" qemu-system-x86_64 \
     -accel tcg,thread=multi -cpu max,-smap -smp 2 -m 4G \
     -display none -monitor none -serial stdio -no-reboot -nic none \
     -kernel "${GUEST_KERNEL:-$GUEST_CACHE/vmlinuz}" -initrd "${GUEST_INITRD:-$GUEST_CACHE/initrd.img}" \
