@@ -19,7 +19,7 @@ GUEST_CACHE="${XJ_GUEST_CACHE:-/var/cache/xjzp-guest32}"
 GUEST_RUNS="$BUILD/guest32"
 # A whole test lane takes tens of minutes under emulation; a guest that
 # hangs is stopped after this long.
-GUEST_TIMEOUT="${XJ_GUEST_TIMEOUT:-75m}"
+GUEST_TIMEOUT="${XJ_GUEST_TIMEOUT:-60m}"
 
 GUEST_PACKAGES=(
   linux-image-amd64 kmod initramfs-tools e2fsprogs iproute2 procps
@@ -196,9 +196,15 @@ inside() {  # RUN-NAME
   sync
 }
 
-case "${1:-}" in
-  image) ensure_image ;;
-  run) shift; ensure_image; boot_guest "$@" ;;
-  inside) inside "$2" ;;
-  *) echo "usage: $0 image | run COMMAND [ARG...]" >&2; exit 2 ;;
-esac
+main() {
+  case "${1:-}" in
+    image) ensure_image ;;
+    run) shift; ensure_image; boot_guest "$@" ;;
+    inside) inside "$2" ;;
+    *) echo "usage: $0 image | run COMMAND [ARG...]" >&2; exit 2 ;;
+  esac
+}
+
+# On one line: bash reads a script as it runs it, and the guest runs this
+# file from the shared folder, which may change meanwhile.
+main "$@"; exit $?
