@@ -8,12 +8,12 @@ wine_env
 apply_settings() {
   # With no window manager Wine waits 2 s each time a window hides;
   # managed mode is what causes it.
-  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f || return
   # The interface font 宋体 has half-width Latin letters and digits; a font
   # with the same metrics keeps the layout what it is on Windows.
   local face
   for face in "宋体" "SimSun" "新宋体" "NSimSun"; do
-    "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei Mono" /f
+    "$WINE" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d "WenQuanYi Micro Hei Mono" /f || return
   done
 }
 
@@ -27,6 +27,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   # prefix is still being filled; settings written then are lost.
   wineserver -w
 fi
-apply_settings >/dev/null 2>&1
+# On a starved machine wineboot can stop waiting for itself and leave the
+# prefix without some of its DLLs (nothing then starts): updating it once
+# puts them in.
+if ! apply_settings >/dev/null 2>&1; then
+  "$WINE" wineboot -u >/dev/null 2>&1
+  wineserver -w
+  apply_settings >/dev/null 2>&1
+fi
 wineserver -w
 echo "$WANTED" >"$STAMP"
