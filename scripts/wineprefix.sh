@@ -22,18 +22,13 @@ WANTED="$(declare -f apply_settings | md5sum | cut -c1-12)"
 [ "$(cat "$STAMP" 2>/dev/null)" = "$WANTED" ] && exit 0
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "wine: creating the prefix $WINEPREFIX"
-  DISPLAY= "$WINE" wineboot -i >/dev/null 2>&1
-  # On a slow machine wineboot gives up waiting and returns while the
-  # prefix is still being filled; settings written then are lost.
+  # On a slow machine (the 32-bit guest under load) wineboot stops waiting
+  # for itself after five minutes and fails while the prefix is still being
+  # filled: wait for that to end, since ending the script here would stop it
+  # half-way and leave a prefix in which nothing starts.
+  DISPLAY= "$WINE" wineboot -i >/dev/null 2>&1 || true
   wineserver -w
 fi
-# On a starved machine wineboot can stop waiting for itself and leave the
-# prefix without some of its DLLs (nothing then starts): updating it once
-# puts them in.
-if ! apply_settings >/dev/null 2>&1; then
-  "$WINE" wineboot -u >/dev/null 2>&1
-  wineserver -w
-  apply_settings >/dev/null 2>&1
-fi
+apply_settings >/dev/null 2>&1
 wineserver -w
 echo "$WANTED" >"$STAMP"
