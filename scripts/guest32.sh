@@ -182,7 +182,7 @@ inside() {  # RUN-NAME
     wine_env
     # Emulation makes every program several times slower: the end-to-end
     # harness waits that much longer before it gives up.
-    export XJ_TEST_PATIENCE=6
+    export XJ_TEST_PATIENCE=3
     trap 'wineserver -k 2>/dev/null || true; stop_display' EXIT
     if [ -f "$WINEPREFIX/.ready" ]; then
       # One Wine server for the whole run, as test.sh has it.

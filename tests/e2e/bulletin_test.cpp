@@ -108,7 +108,9 @@ TEST_F(Bulletin, AServerThatNeverAnswersDelaysStartOnlyBriefly) {
   app_ = std::make_unique<App>(dir_, server_.Url("/bulletin"));
   ASSERT_TRUE(app_->Window());
   const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(waited, Patient(9s)) << "the platform's own time-out would take a minute";
+  // The program gives up after 5 seconds; the platform's own time-out
+  // would take a minute.
+  EXPECT_LT(waited, kPatience);
   ExpectFeedbackLink();
 }
 

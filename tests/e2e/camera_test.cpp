@@ -51,6 +51,7 @@ bool AllBlack(const std::string& bmp) {
 bool AllBlack(const std::vector<uint8_t>& px) {
   return !px.empty() && std::all_of(px.begin(), px.end(), [](uint8_t c) { return c == 0; });
 }
+const auto kAllBlack = [](const std::vector<uint8_t>& px) { return AllBlack(px); };
 
 std::string SolidBmp(int width, int height, Bgr colour) { return PixelCanvas(width, height, colour).ToBmp(); }
 
@@ -153,11 +154,10 @@ TEST_F(Camera, AGrabShowsTheAreaAsA640x480FrameFittedToThePreview) {
   EXPECT_EQ(h.bitCount, 24);
   EXPECT_EQ(h.pixelBytes, 640u * 3 * 480);
   EXPECT_TRUE(AllBlack(frame));
-  EXPECT_TRUE(AllBlack(app_.CapturePixels(GetDlgItem(camera, camera::摄像头图片框))))
-      << "the grab is what the area shows";
+  EXPECT_TRUE(app_.Shows(GetDlgItem(camera, camera::摄像头图片框), kAllBlack)) << "the grab is what the area shows";
 
   EXPECT_EQ(app_.SliderPosition(滑块条1), kFrameFitPosition);
-  EXPECT_TRUE(AllBlack(app_.CapturePixels(画板1))) << "252 x 189 at (0, 0) covers the whole preview";
+  EXPECT_TRUE(app_.Shows(画板1, kAllBlack)) << "252 x 189 at (0, 0) covers the whole preview";
   app_.DragSlider(滑块条1, 70);
   EXPECT_EQ(app_.SliderPosition(滑块条1), kFrameFitPosition) << "the floor refuses smaller positions";
   app_.DragSlider(滑块条1, kFrameFitPosition + 1);
@@ -180,20 +180,22 @@ TEST_F(Camera, TheFrameIsDrawn252x189FromTheTopLeft) {
   Grab(camera);
   const auto clearBySaving = [&] {
     app_.Click(保存照片);
-    return WaitUntil([&] { return PixelIs(app_.CapturePixels(画板1), 0, 0, kPreviewBackground); });
+    return app_.Shows(画板1, [](const auto& px) { return PixelIs(px, 0, 0, kPreviewBackground); });
   };
 
   ASSERT_TRUE(clearBySaving());
   app_.Drag(画板1, {100, 100}, {2, 100});  // offset -98: the right edge at 154
-  auto px = app_.CapturePixels(画板1);
-  EXPECT_TRUE(PixelIs(px, 153, 0, kBlack) && PixelIs(px, 153, 188, kBlack) && PixelIs(px, 0, 188, kBlack));
+  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) {
+    return PixelIs(px, 153, 0, kBlack) && PixelIs(px, 153, 188, kBlack) && PixelIs(px, 0, 188, kBlack);
+  }));
 
   ASSERT_TRUE(clearBySaving());
   app_.Drag(画板1, {100, 100}, {99, 99});  // offset -99, -1
-  px = app_.CapturePixels(画板1);
-  EXPECT_TRUE(PixelIs(px, 152, 187, kBlack));
-  EXPECT_TRUE(PixelIs(px, 153, 0, kPreviewBackground)) << "252 wide";
-  EXPECT_TRUE(PixelIs(px, 0, 188, kPreviewBackground)) << "189 high";
+  // 252 wide and 189 high: the frame ends one pixel short of the edges.
+  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) {
+    return PixelIs(px, 152, 187, kBlack) && PixelIs(px, 153, 0, kPreviewBackground) &&
+           PixelIs(px, 0, 188, kPreviewBackground);
+  }));
 }
 
 // A red window of this test, on top of everything, over a screen rectangle.
@@ -244,7 +246,7 @@ TEST_F(Camera, TheGrabIgnoresWhatLiesOverTheWindow) {
   }
   EXPECT_TRUE(AllBlack(TemporaryFile()));
   EXPECT_EQ(app_.SliderPosition(滑块条1), kFrameFitPosition);
-  EXPECT_TRUE(AllBlack(app_.CapturePixels(画板1)));
+  EXPECT_TRUE(app_.Shows(画板1, kAllBlack));
 }
 
 TEST_F(Camera, DropsWorkInCameraModeAndASecondGrabReplacesPictureAndFile) {
@@ -257,14 +259,13 @@ TEST_F(Camera, DropsWorkInCameraModeAndASecondGrabReplacesPictureAndFile) {
   dir_.Write("photo.bmp", SolidBmp(300, 400, {10, 200, 30}));
   app_.DropFiles({dir_ / "photo.bmp"});
   EXPECT_TRUE(WaitUntil([&] { return app_.SliderPosition(滑块条1) == 94; })) << app_.SliderPosition(滑块条1);
-  const auto dropped = app_.CapturePixels(画板1);
-  EXPECT_EQ(dropped[1], 200) << "the dropped photo is shown";
+  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return px[1] == 200; })) << "the dropped photo is shown";
 
   dir_.Write(kCameraTemporaryFile, "an older frame");
   Grab(camera);
   EXPECT_EQ(TemporaryFile(), first);
   EXPECT_EQ(app_.SliderPosition(滑块条1), kFrameFitPosition);
-  EXPECT_TRUE(AllBlack(app_.CapturePixels(画板1)));
+  EXPECT_TRUE(app_.Shows(画板1, kAllBlack));
 }
 
 TEST_F(Camera, AGrabThatCannotReplaceTheFileStillShowsTheGrab) {
@@ -276,7 +277,7 @@ TEST_F(Camera, AGrabThatCannotReplaceTheFileStillShowsTheGrab) {
   ASSERT_TRUE(camera);
   Grab(camera);
   EXPECT_EQ(app_.SliderPosition(滑块条1), kFrameFitPosition);
-  EXPECT_TRUE(AllBlack(app_.CapturePixels(画板1))) << "not the older frame in the file";
+  EXPECT_TRUE(app_.Shows(画板1, kAllBlack)) << "not the older frame in the file";
   EXPECT_EQ(TemporaryFile(), red);
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -300,7 +301,7 @@ TEST_F(Camera, ClosingReturnsToFileModeAndOpeningAgainWorks) {
     app_.Settle();
     EXPECT_TRUE(InFileMode());
     EXPECT_TRUE(ShowsTheSample());
-    EXPECT_FALSE(AllBlack(app_.CapturePixels(画板1)));
+    EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return !AllBlack(px); }));
     EXPECT_EQ(ReadBmpHeader(TemporaryFile()).width, 640) << "the file keeps the frame until exit";
   }
   EXPECT_TRUE(app_.IsRunning());

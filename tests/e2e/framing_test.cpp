@@ -58,10 +58,8 @@ TEST(Categories, FirstStartAppliesPrimaryAndSecondaryAndStoresIt) {
   EXPECT_EQ(dir.Read("设置.kym"), Gbk("[位置设置]\r\n当前位置=0\r\n类别码=0\r\n压缩比=0\r\n"
                                       "[自定尺寸]\r\n宽=154\r\n高=189\r\n"
                                       "[次数设置]\r\n使用次数=1\r\n"));
-  SIZE size{};
-  const auto px = app.CapturePixels(画板1, &size);
-  ASSERT_EQ(size.cx, 154);
-  EXPECT_FALSE(IsBackground(px, size.cx, 153, 100)) << "portrait A fills the preview";
+  EXPECT_TRUE(app.Shows(画板1, [](const auto& px) { return !IsBackground(px, 154, 153, 100); }))
+      << "portrait A fills the preview";
 }
 
 TEST(Categories, EachCategoryPlacesThePreviewAndIsStored) {
@@ -175,10 +173,11 @@ TEST_F(CurrentStudent, ClickingARowShowsTheStudentAndRemembersTheRow) {
 
   // The stored photo is fitted to the height on a cleared preview.
   EXPECT_EQ(app_.SliderPosition(滑块条1), 59);
-  SIZE size{};
-  const auto px = app_.CapturePixels(画板1, &size);
-  EXPECT_FALSE(IsBackground(px, size.cx, 140, 100));
-  for (int x = 141; x < 154; ++x) EXPECT_TRUE(IsBackground(px, size.cx, x, 100)) << x;
+  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) {
+    bool fitted = !IsBackground(px, 154, 140, 100);
+    for (int x = 141; x < 154; ++x) fitted = fitted && IsBackground(px, 154, x, 100);
+    return fitted;
+  })) << "the picture ends at column 140, the background follows";
 
   // Without a photo the category's sample comes back.
   app_.ClickRosterRow(0);
@@ -209,10 +208,7 @@ TEST_F(CurrentStudent, AFileThatIsNoPictureLeavesAnEmptyPreview) {
   app_.ClickRosterRow(0);
   EXPECT_TRUE(WaitUntil([&] { return Setting(dir_, "当前位置") == "0"; }));
   EXPECT_EQ(app_.Text(标签5), "身份证号： 110101200901010011");
-  SIZE size{};
-  const auto px = app_.CapturePixels(画板1, &size);
-  EXPECT_TRUE(IsBackground(px, size.cx, 0, 0));
-  EXPECT_TRUE(IsBackground(px, size.cx, 100, 150));
+  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return IsBackground(px, 154, 0, 0) && IsBackground(px, 154, 100, 150); }));
   EXPECT_TRUE(app_.IsRunning());
 }
 
@@ -220,18 +216,23 @@ TEST(Preview, DraggingMovesThePictureAndTheZoomSliderRespectsItsFloor) {
   RunDirectory dir;
   App app(dir);
   ASSERT_TRUE(app.Window());
-  SIZE size{};
-  const auto before = app.CapturePixels(画板1, &size);
+  constexpr int kWidth = 154;
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(app.Shows(画板1, [&](const auto& px) { return !IsBackground(before = px, kWidth, 153, 100); }));
   app.Drag(画板1, {50, 50}, {60, 50});
-  const auto after = app.CapturePixels(画板1);
   // Columns 10.. now show what columns 0.. showed; columns 0..9 keep the
   // earlier paint.
-  for (int y : {20, 100, 180}) {
-    for (int x = 10; x < size.cx; x += 13)
-      EXPECT_EQ(0, std::memcmp(&after[(y * size.cx + x) * 3], &before[(y * size.cx + x - 10) * 3], 3)) << x << "," << y;
-    for (int x = 0; x < 10; x += 3)
-      EXPECT_EQ(0, std::memcmp(&after[(y * size.cx + x) * 3], &before[(y * size.cx + x) * 3], 3)) << x << "," << y;
-  }
+  const auto same = [&](const std::vector<uint8_t>& after, int x, int y, int dx) {
+    return std::memcmp(&after[(y * kWidth + x) * 3], &before[(y * kWidth + x - dx) * 3], 3) == 0;
+  };
+  EXPECT_TRUE(app.Shows(画板1, [&](const auto& after) {
+    bool moved = true;
+    for (int y : {20, 100, 180}) {
+      for (int x = 10; x < kWidth; x += 13) moved = moved && same(after, x, y, 10);
+      for (int x = 0; x < 10; x += 3) moved = moved && same(after, x, y, 0);
+    }
+    return moved;
+  }));
 
   app.DragSlider(滑块条1, 120);
   EXPECT_EQ(app.SliderPosition(滑块条1), 120);

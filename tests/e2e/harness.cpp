@@ -349,18 +349,15 @@ std::vector<uint8_t> App::CapturePixels(HWND control, SIZE* size) const {
   POINT origin{0, 0};
   ClientToScreen(control, &origin);
   if (size) *size = {r.right, r.bottom};
-  // The program hands its painting to the X server when it falls idle, a
-  // moment after it has answered; a picture read twice alike is the one
-  // the screen shows.
   Settle();
-  std::vector<uint8_t> pixels = ScreenPixels(origin, r.right, r.bottom);
-  for (int i = 0; i < 20; ++i) {
-    Settle();
-    std::vector<uint8_t> again = ScreenPixels(origin, r.right, r.bottom);
-    if (again == pixels) break;
-    pixels = std::move(again);
-  }
-  return pixels;
+  return ScreenPixels(origin, r.right, r.bottom);
+}
+
+bool App::Shows(HWND control, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const {
+  return WaitUntil([&] { return wanted(CapturePixels(control)); });
+}
+bool App::Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const {
+  return Shows(Control(id), wanted);
 }
 
 void App::DropFiles(const std::vector<std::string>& paths) const {
@@ -407,20 +404,24 @@ bool App::AnswerFileDialog(const std::string& path) const {
 }
 
 void App::Settle() const {
-  // The program takes one posted or paint message each time it asks for
-  // input, and answers a sent message first, so the n-th round trip
-  // returns only after n - 1 of them have been handled. Round trips,
-  // not sleeps: on a busy machine a sleep is never long enough. A round
-  // that finds the program idle also lets it put its painting on the screen
-  // before the next one returns.
-  constexpr int kRounds = 8;
-  const auto deadline = std::chrono::steady_clock::now() + Patient(10s);
-  for (int i = 0; i < kRounds; ++i) {
-    const auto left = std::chrono::duration_cast<Duration>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return;
-    DWORD_PTR ignored;
-    SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, static_cast<UINT>(left), &ignored);
-  }
+  // A message posted now is taken after everything posted before it has
+  // been handled, or once a dialog that a handler opened runs its own loop.
+  // A sent message is no such barrier: the program answers it in the middle
+  // of a handler that waits on another thread (a click that activates a
+  // window does). The zoom slider's page size, set by a posted message and
+  // put back afterwards, shows when the posted message has been taken.
+  static int marker = 1000000;
+  HWND slider = Control(滑块条1);
+  const auto pageSize = [&] {
+    DWORD_PTR size = 0;
+    SendMessageTimeoutW(slider, TBM_GETPAGESIZE, 0, 0, SMTO_NORMAL, 1000, &size);
+    return static_cast<LPARAM>(size);
+  };
+  const LPARAM before = pageSize(), mine = ++marker;
+  if (!PostMessageW(slider, TBM_SETPAGESIZE, 0, mine)) return;
+  WaitUntil([&] { return pageSize() == mine || !IsRunning(); });
+  DWORD_PTR ignored;
+  SendMessageTimeoutW(slider, TBM_SETPAGESIZE, 0, before, SMTO_NORMAL, 1000, &ignored);
 }
 
 std::vector<std::pair<std::string, int>> App::ListColumns(int id) const {

@@ -32,12 +32,18 @@ std::string Gbk(std::string_view utf8);
 // The window text of any window, as UTF-8.
 std::string WindowTextOf(HWND hwnd);
 
-// `wait` times XJ_TEST_PATIENCE from the environment (at least 1): every
-// wait of the harness goes through it.
+// How long a wait for something the program will do may last: it ends as
+// soon as that happens, so the bound matters only when a test fails, and a
+// busy machine needs room (a program that starts takes seconds there).
+inline constexpr Duration kPatience = 30s;
+
+// `wait` times XJ_TEST_PATIENCE from the environment (at least 1), set where
+// every program runs several times slower: each wait of the harness goes
+// through it.
 Duration Patient(Duration wait);
 
 // Polls `condition` until it holds or `timeout` (made patient) passes.
-bool WaitUntil(const std::function<bool()>& condition, Duration timeout = 10s);
+bool WaitUntil(const std::function<bool()>& condition, Duration timeout = kPatience);
 
 // A fresh folder, with Chinese characters and a space in its name, holding
 // a copy of the program; removed afterwards.
@@ -137,6 +143,11 @@ class App {
   // rows top to bottom.
   std::vector<uint8_t> CapturePixels(int id, SIZE* size = nullptr) const;
   std::vector<uint8_t> CapturePixels(HWND control, SIZE* size = nullptr) const;
+  // Whether the control comes to show pixels that `wanted` accepts. The
+  // program hands its painting to the screen only when it falls idle, a
+  // moment after it has answered, so a reading taken at once may be older.
+  bool Shows(HWND control, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
+  bool Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
 
   // Drops files on the main window, as the desktop shell does.
   void DropFiles(const std::vector<std::string>& paths) const;
@@ -149,12 +160,12 @@ class App {
   void Settle() const;
 
   // The next message box of the program, if one appears in time.
-  std::optional<MessageBoxSeen> WaitMessageBox(Duration timeout = 10s) const;
+  std::optional<MessageBoxSeen> WaitMessageBox(Duration timeout = kPatience) const;
 
   // Asks to close the main window, as its close box does.
   void RequestClose() const;
   bool IsRunning() const;
-  std::optional<DWORD> WaitExit(Duration timeout = 10s) const;
+  std::optional<DWORD> WaitExit(Duration timeout = kPatience) const;
   // Closes through the close box, answering the confirmation with OK;
   // the exit code, nullopt when no confirmation came or it did not end.
   std::optional<DWORD> CloseWithOk() const;

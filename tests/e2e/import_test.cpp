@@ -33,7 +33,7 @@ class Import : public testing::Test {
   void ImportAndWait(int rows, const std::string& warnings = "") {
     app_->Click(导入模板);
     ASSERT_TRUE(WaitUntil([&] { return app_->RosterRowCount() == rows; })) << app_->RosterRowCount();
-    const auto box = app_->WaitMessageBox(warnings.empty() ? 300ms : 10s);
+    const auto box = app_->WaitMessageBox(warnings.empty() ? 300ms : kPatience);
     if (warnings.empty()) {
       EXPECT_FALSE(box) << box->text;
       return;

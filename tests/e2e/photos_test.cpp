@@ -78,14 +78,12 @@ TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
   EXPECT_EQ(JpegSize(Photo("11010120090101002X")), std::make_pair(154, 189));
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
-  SIZE size{};
-  const auto px = app_.CapturePixels(画板1, &size);
-  EXPECT_EQ(px[0], 255) << "the preview is cleared to its background";
+  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return px[0] == 255; })) << "the preview is cleared to its background";
 
   // A drag paints the same picture again; on the last row the selection
   // stays.
   app_.Drag(画板1, {5, 5}, {5, 5});
-  EXPECT_NE(app_.CapturePixels(画板1)[0], 255);
+  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return px[0] != 255; }));
   app_.Click(保存照片);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 4) == "合格"; }));
   EXPECT_EQ(app_.SelectedRosterRow(), 2);

@@ -25,27 +25,27 @@ void ReplaceSkinComponent(const RunDirectory& dir, const std::string& bytes) {
   ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
 }
 
-// The colour of a label's background as the screen shows it.
-COLORREF LabelBackground(const App& app) {
-  const auto px = app.CapturePixels(标签4);
-  return px.size() >= 3 ? RGB(px[2], px[1], px[0]) : CLR_INVALID;
+COLORREF FirstPixel(const std::vector<uint8_t>& px) { return px.size() >= 3 ? RGB(px[2], px[1], px[0]) : CLR_INVALID; }
+
+// Whether a label's background comes to show this colour on the screen.
+bool LabelBackgroundBecomes(const App& app, COLORREF colour) {
+  return app.Shows(标签4, [&](const auto& px) { return FirstPixel(px) == colour; });
 }
 
-// The background of a window the program opens later: a message box,
-// answered afterwards. Its text must be the program's own.
-COLORREF MessageBoxBackground(const App& app) {
+// The system's own colour of dialogs and labels.
+const COLORREF kPlainColour = GetSysColor(COLOR_BTNFACE);
+
+// Whether the background of a window the program opens later, a message
+// box answered afterwards, comes to show this colour. Its text must be the
+// program's own.
+bool MessageBoxBackgroundBecomes(const App& app, COLORREF colour) {
   app.Click(保存照片);
   const auto box = app.WaitMessageBox();
   if (!box) return CLR_INVALID;
   EXPECT_EQ(box->text, "您没有选择学生！");
-  ::UpdateWindow(box->hwnd);  // painted before the screen is read
-  POINT corner{2, 2};
-  ClientToScreen(box->hwnd, &corner);
-  HDC screen = GetDC(nullptr);
-  const COLORREF colour = GetPixel(screen, corner.x, corner.y);
-  ReleaseDC(nullptr, screen);
+  const bool shown = app.Shows(box->hwnd, [&](const auto& px) { return FirstPixel(px) == colour; });
   box->Press(IDOK);
-  return colour;
+  return shown;
 }
 
 TEST(Skin, IsAttachedOnceWithItsDataBeforeTheSettingsAreRead) {
@@ -83,9 +83,9 @@ TEST(Skin, ChangesTheLookButNeverASavedPhoto) {
     App app(skinned);
     ASSERT_TRUE(app.Window());
     app.Settle();
-    EXPECT_EQ(LabelBackground(app), kSkinWindowColour);
+    EXPECT_TRUE(LabelBackgroundBecomes(app, kSkinWindowColour));
     EXPECT_TRUE(app.Screenshot(ArtifactPath("skinned_main_window.bmp")));
-    EXPECT_EQ(MessageBoxBackground(app), kSkinWindowColour) << "windows opened later take the skin too";
+    EXPECT_TRUE(MessageBoxBackgroundBecomes(app, kSkinWindowColour)) << "windows opened later take the skin too";
     withSkin = SaveOnePhoto(app, skinned);
   }
   {
@@ -93,8 +93,8 @@ TEST(Skin, ChangesTheLookButNeverASavedPhoto) {
     ASSERT_TRUE(app.Window());
     app.Settle();
     EXPECT_FALSE(app.WaitMessageBox(500ms)) << "nothing is reported";
-    EXPECT_NE(LabelBackground(app), kSkinWindowColour);
-    EXPECT_NE(MessageBoxBackground(app), kSkinWindowColour);
+    EXPECT_TRUE(LabelBackgroundBecomes(app, kPlainColour));
+    EXPECT_TRUE(MessageBoxBackgroundBecomes(app, kPlainColour));
     withoutSkin = SaveOnePhoto(app, plain);
   }
   ASSERT_GT(withSkin.size(), 1000u);

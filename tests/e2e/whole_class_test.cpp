@@ -86,7 +86,7 @@ class WholeClass : public testing::Test {
     const auto before = app_->CapturePixels(画板1);
     app_->Click(选择照片);
     ASSERT_TRUE(app_->AnswerFileDialog(dir_ / file));
-    ASSERT_TRUE(WaitUntil([&] { return app_->CapturePixels(画板1) != before; })) << file;
+    ASSERT_TRUE(app_->Shows(画板1, [&](const auto& px) { return px != before; })) << file;
   }
 
   // The file dialog, then a zoom step and a drag that each change what the
@@ -97,12 +97,10 @@ class WholeClass : public testing::Test {
     Open(file);
     const auto fitted = app_->CapturePixels(画板1);
     app_->DragSlider(滑块条1, app_->SliderPosition(滑块条1) + 20);
-    app_->Settle();
-    const auto zoomed = app_->CapturePixels(画板1);
-    EXPECT_NE(zoomed, fitted);
+    std::vector<uint8_t> zoomed;
+    EXPECT_TRUE(app_->Shows(画板1, [&](const auto& px) { return (zoomed = px) != fitted; }));
     app_->Drag(画板1, {77, 94}, {60, 80});
-    app_->Settle();
-    EXPECT_NE(app_->CapturePixels(画板1), zoomed);
+    EXPECT_TRUE(app_->Shows(画板1, [&](const auto& px) { return px != zoomed; }));
     app_->Click(保存照片);
     ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterCell(row, 4);
     EXPECT_TRUE(WaitUntil([&] { return app_->SelectedRosterRow() == row + 1; }));
