@@ -85,7 +85,23 @@ recipe_minizip() {
   cp contrib/minizip/{zip,unzip,ioapi,iowin32}.h "$DEPS_PREFIX/include/minizip/"
 }
 
+# libxml2 reads the XML inside workbooks and the HTML tables web systems
+# export. Built without the parts a document must never reach (network,
+# catalogs, modules) and without iconv, ICU, zlib and lzma: the reader
+# hands it UTF-8 only.
+recipe_libxml2() {
+  cmake -S . -B "build-$ARCH" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DXJ_ARCH="$ARCH" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
+    -DLIBXML2_WITH_ICONV=OFF -DLIBXML2_WITH_ICU=OFF -DLIBXML2_WITH_LZMA=OFF -DLIBXML2_WITH_ZLIB=OFF \
+    -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_CATALOG=OFF -DLIBXML2_WITH_MODULES=OFF \
+    -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_PROGRAMS=OFF -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_DEBUG=OFF \
+    -DLIBXML2_WITH_LEGACY=OFF -DLIBXML2_WITH_XPTR=OFF -DLIBXML2_WITH_XINCLUDE=OFF -DLIBXML2_WITH_SCHEMATRON=OFF \
+    >/dev/null
+  cmake --build "build-$ARCH" --target install >/dev/null
+}
+
 build_dep libjpeg-turbo recipe_libjpeg_turbo
 build_dep libpng1.6 recipe_libpng
 build_dep giflib recipe_giflib
 build_dep zlib recipe_minizip
+build_dep libxml2 recipe_libxml2

@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-wqy-microhei locales
   nasm dpkg-dev googletest
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libgif-dev libfreexl-dev
-  libminizip-dev zip unzip p7zip-full python3
+  libminizip-dev libxml2-dev python3-openpyxl zip unzip p7zip-full python3
   libz-mingw-w64-dev
   clang libclang-rt-14-dev
   qemu-system-x86 debootstrap

@@ -57,18 +57,30 @@ zip_fileinfo EntryInfo(const std::string& source, bool folder) {
   return info;
 }
 
-bool WriteEntry(zipFile zip, const std::string& source, const std::string& gbkName, int level) {
-  const std::string stored = StoredName(gbkName);
+bool WriteEntry(zipFile zip, const std::string& source, const std::string& utf8Name, int level) {
+  // GBK where it can hold the name, for the older tools that read names
+  // only so; otherwise UTF-8, marked by general purpose bit 11.
+  const auto gbk = Utf8ToGbk(utf8Name);
+  std::string stored, extra;
+  uLong flags = 0;
+  if (gbk) {
+    stored = StoredName(*gbk);
+    extra = UnicodePathField(stored, GbkToUtf8(stored));
+  } else {
+    stored = utf8Name;
+    for (char& c : stored)
+      if (c == '\\') c = '/';
+    flags = kUtf8NameFlag;
+  }
   const bool folder = IsFolderEntry(stored);
   const auto bytes = ReadFileBytes(source);
   if (!bytes) return false;
-  const std::string extra = UnicodePathField(stored, GbkToUtf8(stored));
   const zip_fileinfo info = EntryInfo(source, folder);
   const bool store = StoreUncompressed(stored);
   const auto extraSize = static_cast<uInt>(extra.size());
   if (zipOpenNewFileInZip4_64(zip, stored.c_str(), &info, extra.data(), extraSize, extra.data(), extraSize, nullptr,
                               store ? 0 : Z_DEFLATED, store ? 0 : level, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                              Z_DEFAULT_STRATEGY, nullptr, 0, 0, 0, bytes->size() >= 0xFFFFFFFFu) != ZIP_OK)
+                              Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags, bytes->size() >= 0xFFFFFFFFu) != ZIP_OK)
     return false;
   const bool written =
       bytes->empty() || zipWriteInFileInZip(zip, bytes->data(), static_cast<unsigned>(bytes->size())) == ZIP_OK;
@@ -86,14 +98,20 @@ void ArchiveWriter::Discard() {
   outcome_ = Outcome::kNotWritten;
 }
 
-bool ArchiveWriter::Open(const std::string& gbkArchivePath) {
+bool ArchiveWriter::Open(const std::string& gbkArchivePath) { return OpenUtf8(GbkToUtf8(gbkArchivePath)); }
+
+void ArchiveWriter::Add(const std::string& gbkSourcePath, const std::string& gbkEntryName) {
+  AddUtf8(GbkToUtf8(gbkSourcePath), GbkToUtf8(gbkEntryName));
+}
+
+bool ArchiveWriter::OpenUtf8(const std::string& archivePath) {
   Discard();
-  target_ = GbkToUtf8(gbkArchivePath);
+  target_ = archivePath;
   return !target_.empty();
 }
 
-void ArchiveWriter::Add(const std::string& gbkSourcePath, const std::string& gbkEntryName) {
-  entries_.push_back({GbkToUtf8(gbkSourcePath), gbkEntryName});
+void ArchiveWriter::AddUtf8(const std::string& sourcePath, const std::string& entryName) {
+  entries_.push_back({sourcePath, entryName});
 }
 
 bool ArchiveWriter::Compress(int level, const std::string& gbkComment) {
@@ -105,8 +123,16 @@ bool ArchiveWriter::Compress(int level, const std::string& gbkComment) {
   zipFile zip = OpenZip(temp_, output);
   if (!zip) return false;
   bool ok = true;
-  for (const Entry& entry : entries_) ok = WriteEntry(zip, entry.source, entry.gbkName, level) && ok;
+  failedSource_.clear();
+  for (const Entry& entry : entries_) {
+    if (WriteEntry(zip, entry.source, entry.name, level)) continue;
+    ok = false;
+    if (failedSource_.empty()) failedSource_ = entry.source.empty() ? "?" : entry.source;
+  }
   ok = zipClose(zip, gbkComment.empty() ? nullptr : gbkComment.c_str()) == ZIP_OK && ok;
+  // On the disk before the move publishes it, so that after a power cut
+  // the class's archive is the old one, the new one or none.
+  ok = ok && FlushFile(temp_);
   if (ok) outcome_ = Outcome::kComplete;
   return ok;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/file_io.h"
+
 namespace xj::zip {
 namespace {
 constexpr size_t kFlushAt = 4 << 20;
@@ -24,6 +26,7 @@ zlib_filefunc64_def BufferedOutput::Functions() {
 
 voidpf ZCALLBACK BufferedOutput::Open(voidpf self, const void* name, int mode) {
   BufferedOutput& out = Self(self);
+  WritePoint();
   out.stream_ = out.inner_.zopen64_file(out.inner_.opaque, name, mode);
   out.buffer_.clear();
   out.start_ = out.position_ = out.fileEnd_ = 0;
@@ -79,6 +82,7 @@ int ZCALLBACK BufferedOutput::Error(voidpf self, voidpf) {
 bool BufferedOutput::Flush() {
   if (buffer_.empty()) return !failed_;
   const auto size = static_cast<uLong>(buffer_.size());
+  WritePoint();
   failed_ = failed_ || inner_.zseek64_file(inner_.opaque, stream_, start_, ZLIB_FILEFUNC_SEEK_SET) != 0 ||
             inner_.zwrite_file(inner_.opaque, stream_, buffer_.data(), size) != size;
   fileEnd_ = std::max(fileEnd_, start_ + buffer_.size());

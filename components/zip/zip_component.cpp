@@ -1,6 +1,8 @@
 // The zip component's exports: plain C, arguments as the program passes
-// them (GBK texts), answering 0 for success.
+// them (GBK texts, or UTF-8 where said), answering 0 for success.
 #include <windows.h>
+
+#include <cstring>
 
 #include "archive_writer.h"
 
@@ -12,11 +14,30 @@ extern "C" {
 
 int WINAPI ArchiveOpen(const char* archivePath) { return archivePath && archive.Open(archivePath) ? 0 : 1; }
 
-// `flags` is reserved and must be 0.
+int WINAPI ArchiveOpenUtf8(const char* archivePath) { return archivePath && archive.OpenUtf8(archivePath) ? 0 : 1; }
+
+// `flags`: 0 for GBK texts, 1 for UTF-8 texts.
 int WINAPI ArchiveAddFile(const char* sourcePath, const char* entryName, int flags) {
-  if (!sourcePath || !entryName || flags != 0) return 1;
-  archive.Add(sourcePath, entryName);
+  if (!sourcePath || !entryName || (flags != 0 && flags != 1)) return 1;
+  if (flags == 1) {
+    archive.AddUtf8(sourcePath, entryName);
+  } else {
+    archive.Add(sourcePath, entryName);
+  }
   return 0;
+}
+
+// Copies the UTF-8 path of the first file the last ArchiveCompress could
+// not pack into `buffer`, cut to fit and ended by a zero; answers its
+// length, 0 when every file was packed.
+int WINAPI ArchiveFailedSource(char* buffer, int size) {
+  const std::string& failed = archive.FailedSource();
+  if (buffer && size > 0) {
+    const size_t n = failed.size() < static_cast<size_t>(size) ? failed.size() : static_cast<size_t>(size) - 1;
+    std::memcpy(buffer, failed.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<int>(failed.size());
 }
 
 // Writes the listed entries. Passwords are not offered: a non-empty one is

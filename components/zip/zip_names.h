@@ -11,6 +11,9 @@ namespace xj::zip {
 // character may be 0x5C and stays as it is.
 std::string StoredName(std::string_view gbkName);
 
+// General purpose bit 11: the entry's name is UTF-8.
+inline constexpr unsigned long kUtf8NameFlag = 0x800;
+
 // Folder entries end with "/".
 bool IsFolderEntry(std::string_view storedName);
 

@@ -33,7 +33,8 @@ struct ControlClass {
 ControlClass ClassOf(ControlKind kind) {
   switch (kind) {
     case ControlKind::kListView:
-      return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
+      return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | RosterList::kStyle |
+                                WS_TABSTOP,
               WS_EX_CLIENTEDGE};
     case ControlKind::kCanvas: return {kCanvasClassName, 0, 0};
     case ControlKind::kSlider: return {TRACKBAR_CLASSW, TBS_HORZ | WS_TABSTOP, 0};
@@ -176,6 +177,9 @@ void MainWindow::RunStartup() {
   state_.runDirectory = ProgramFolder();
   state_.settingsPath = SettingsPathFor(state_.runDirectory);
   state_.qualifiedCount = 0;
+  // What a run that was killed could not remove at its end.
+  RemoveStaleTemporaryFiles(state_.runDirectory);
+  RemoveNamedTemporaryFiles();
   settings_.emplace(state_.settingsPath);
   CreateDefaultSettings(*settings_);
   CountStart(*settings_);
@@ -199,11 +203,14 @@ void MainWindow::OnClose() {
   if (ShowMessage(hwnd_, kCloseQuestion, kConfirmTitle, MessageButtons::kOkCancel)) DestroyWindow(hwnd_);
 }
 
+void MainWindow::RemoveNamedTemporaryFiles() const {
+  if (state_.runDirectory.empty()) return;
+  RemoveFile(JoinPath(state_.runDirectory, "tmp.jpg"));
+  RemoveFile(JoinPath(state_.runDirectory, kCameraTemporaryFile));
+}
+
 void MainWindow::OnDestroy() {
-  if (!state_.runDirectory.empty()) {
-    RemoveFile(JoinPath(state_.runDirectory, "tmp.jpg"));
-    RemoveFile(JoinPath(state_.runDirectory, kCameraTemporaryFile));
-  }
+  RemoveNamedTemporaryFiles();
   preview_.ReleasePicture();
   PostQuitMessage(0);
 }
@@ -238,7 +245,10 @@ void MainWindow::OnHorizontalScroll(HWND slider, int code) {
 LRESULT MainWindow::OnNotify(const NMHDR& header) {
   if (header.code == UDN_DELTAPOS) return OnSpinArrows(header);
   if (header.idFrom == 广告超级链接框) return OpenClickedLink(header);
-  if (header.idFrom == 信息列表框 && RosterList::FocusMoved(header)) OnCurrentRowChanged();
+  if (header.idFrom == 信息列表框) {
+    if (LRESULT answer = 0; roster_.Answer(header, answer)) return answer;
+    if (RosterList::FocusMoved(header)) OnCurrentRowChanged();
+  }
   return 0;
 }
 
@@ -259,7 +269,7 @@ LRESULT MainWindow::OnSpinArrows(const NMHDR& header) {
 }
 
 void MainWindow::OnCurrentRowChanged() {
-  const int row = roster_.SelectedRow();
+  const int row = roster_.CurrentRow();
   SetText(Control(标签4), StudentLabel(roster_.Cell(row, k姓名), roster_.Cell(row, k性别)));
   SetText(Control(标签5), IdLabel(roster_.Cell(row, k身份证号码)));
   const std::string path = PhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),

@@ -44,6 +44,9 @@ class MainWindow {
   void OnCreate();
   void OnClose();
   void OnDestroy();
+  // tmp.jpg and the camera frame, removed at the end of a run and at the
+  // start of the next, in case the last one was killed.
+  void RemoveNamedTemporaryFiles() const;
   void OnDropFiles(HDROP drop);
   void OnCommand(int id, int code);
   void OnHorizontalScroll(HWND slider, int code);

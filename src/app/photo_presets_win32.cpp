@@ -2,11 +2,14 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "app/control_ids.h"
 #include "app/samples_win32.h"
 #include "app/settings_keys.h"
 #include "base/text.h"
 #include "base/ui_win32.h"
+#include "photo/photo_rules.h"
 
 namespace xj {
 namespace {
@@ -14,6 +17,9 @@ namespace {
 constexpr int kCategoryRadios[] = {中小学单选框, 中职中专单选框, 自定尺寸单选框};
 
 int RadioOf(SchoolCategory category) { return kCategoryRadios[static_cast<int>(category)]; }
+
+// The compression slider's range.
+constexpr int kMinQuality = 10, kMaxQuality = 100;
 
 }  // namespace
 
@@ -60,34 +66,29 @@ void PhotoPresets::ShowCompression(int quality) {
   settings_.WriteValue(keys::k位置设置, keys::k压缩比, position);
 }
 
-RECT PhotoPresets::CanvasRect() const {
-  RECT r{};
-  GetWindowRect(Control(画板1), &r);
-  MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
 void PhotoPresets::SetCanvasSize(int width, int height) {
-  SetWindowPos(Control(画板1), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Centred in its space, shown smaller when the photo does not fit it.
+  const DisplaySize display = PreviewDisplaySize(std::max(0, width), std::max(0, height));
+  preview_.SetPhotoSize(width, height, display.width, display.height);
+  SetWindowPos(Control(画板1), nullptr, PreviewLeftFor(display.width), kPreviewTop, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void PhotoPresets::CheckCategoryRadio(SchoolCategory category) {
   for (int radio : kCategoryRadios) SetChecked(Control(radio), radio == RadioOf(category));
 }
 
-void PhotoPresets::ShowSample(SamplePhoto sample) { preview_.ShowBytes(SamplePhotoBytes(sample), false, false); }
+void PhotoPresets::ShowSample(SamplePhoto sample) { 
+  preview_.ShowBytes(SamplePhotoBytes(sample), false, false, PreviewContent::kSample);
+}
 
 void PhotoPresets::ApplyCategory(SchoolCategory category) {
   CheckCategoryRadio(category);
   if (category == SchoolCategory::k自定尺寸) {
     SetCanvasSize(TextToInt(GetText(Control(照片宽度编辑框))), TextToInt(GetText(Control(照片高度编辑框))));
-    const RECT r = CanvasRect();
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    SetWindowPos(Control(画板1), nullptr, PreviewLeftFor(width), kPreviewTop, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     settings_.WriteValue(keys::k位置设置, keys::k类别码, "2");
-    settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(width));
-    settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(height));
+    settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(preview_.PhotoWidth()));
+    settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(preview_.PhotoHeight()));
     ShowSample(SamplePhoto::kPortraitA);
     return;
   }
@@ -111,19 +112,13 @@ void PhotoPresets::ReapplyCheckedCategory() {
 }
 
 void PhotoPresets::WidthChanged() {
-  const RECT r = CanvasRect();
-  const int width = TextToInt(GetText(Control(照片宽度编辑框)));
-  SetWindowPos(Control(画板1), nullptr, PreviewLeftFor(width), r.top, width, r.bottom - r.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  const RECT now = CanvasRect();
-  settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(now.right - now.left));
+  SetCanvasSize(TextToInt(GetText(Control(照片宽度编辑框))), preview_.PhotoHeight());
+  settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(preview_.PhotoWidth()));
 }
 
 void PhotoPresets::HeightChanged() {
-  const RECT r = CanvasRect();
-  SetCanvasSize(r.right - r.left, TextToInt(GetText(Control(照片高度编辑框))));
-  const RECT now = CanvasRect();
-  settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(now.bottom - now.top));
+  SetCanvasSize(preview_.PhotoWidth(), TextToInt(GetText(Control(照片高度编辑框))));
+  settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(preview_.PhotoHeight()));
 }
 
 void PhotoPresets::LocalPhotoClicked() {
@@ -144,18 +139,25 @@ void PhotoPresets::RestoreCategory() {
   if (!category) return;
   CheckCategoryRadio(*category);
   if (*category == SchoolCategory::k自定尺寸) {
-    SetText(Control(照片宽度编辑框), settings_.ReadValue(keys::k自定尺寸, keys::k宽));
-    SetText(Control(照片高度编辑框), settings_.ReadValue(keys::k自定尺寸, keys::k高));
+    // A damaged size falls back to the first category's.
+    const CategorySize fallback = FixedCategorySize(SchoolCategory::k中小学);
+    const auto stored = [&](const char* key, int otherwise) {
+      return NumberInRange(settings_.ReadValue(keys::k自定尺寸, key), 1, kMaxPhotoSide).value_or(otherwise);
+    };
+    SetText(Control(照片宽度编辑框), IntToText(stored(keys::k宽, fallback.width)));
+    SetText(Control(照片高度编辑框), IntToText(stored(keys::k高, fallback.height)));
   }
   ApplyCategory(*category);
 }
 
 void PhotoPresets::RestoreCompression() {
   SetChecked(Control(自动压缩选择框), settings_.ReadValue(keys::k位置设置, keys::k自动压缩) == "1");
-  const std::string stored = settings_.ReadValue(keys::k位置设置, keys::k压缩比);
-  if (stored == "0") return;
-  SetText(Control(压缩比标签), CompressionLabel(stored));
-  SendMessageW(Control(压缩比滑块条), TBM_SETPOS, TRUE, TextToInt(stored));
+  // "0" is the fresh file's; anything but a quality the slider offers
+  // leaves the slider's own default.
+  const auto stored = NumberInRange(settings_.ReadValue(keys::k位置设置, keys::k压缩比), kMinQuality, kMaxQuality);
+  if (!stored) return;
+  SetText(Control(压缩比标签), CompressionLabel(IntToText(*stored)));
+  SendMessageW(Control(压缩比滑块条), TBM_SETPOS, TRUE, *stored);
 }
 
 }  // namespace xj

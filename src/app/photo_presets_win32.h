@@ -33,7 +33,6 @@ class PhotoPresets {
 
  private:
   HWND Control(int id) const { return GetDlgItem(window_, id); }
-  RECT CanvasRect() const;
   void SetCanvasSize(int width, int height);
   void CheckCategoryRadio(SchoolCategory category);
   void ShowSample(SamplePhoto sample);

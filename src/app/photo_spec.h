@@ -24,6 +24,18 @@ inline constexpr int kPreviewCentreX = 520;
 inline constexpr int kPreviewTop = 8;
 int PreviewLeftFor(int width);
 
+// The space the layout leaves the preview, centred as above: a photo
+// larger than it is shown scaled down to fit, so it covers no control.
+inline constexpr int kPreviewSpaceWidth = 272;
+inline constexpr int kPreviewSpaceHeight = 212;
+struct DisplaySize {
+  int width;
+  int height;
+};
+// The preview window's size for a photo of this size: the photo's own
+// when it fits, else scaled down keeping its shape (at least 1 x 1).
+DisplaySize PreviewDisplaySize(int photoWidth, int photoHeight);
+
 // The category a stored 类别码 names; nullopt for anything but "0", "1", "2".
 std::optional<SchoolCategory> StoredCategory(std::string_view text);
 

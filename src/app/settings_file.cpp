@@ -14,9 +14,15 @@ std::string SettingsFile::ReadValue(std::string_view section, std::string_view k
 }
 
 bool SettingsFile::WriteValue(std::string_view section, std::string_view key, std::string_view value) const {
+  return WriteValues({{section, key, value}});
+}
+
+bool SettingsFile::WriteValues(std::initializer_list<Value> values) const {
   if (IsDirectory(path_)) return false;
   IniText ini(ReadFileBytes(path_).value_or(std::string()));
-  return ini.SetValue(section, key, value) && ReplaceFileContents(path_, ini.Bytes());
+  for (const Value& v : values)
+    if (!ini.SetValue(v.section, v.key, v.value)) return false;
+  return ReplaceFileContents(path_, ini.Bytes());
 }
 
 }  // namespace xj

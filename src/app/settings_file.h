@@ -1,6 +1,7 @@
 // The settings file beside the program: a GBK INI file, read afresh on
 // every call and written through at once, nothing kept in memory.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ class SettingsFile {
   // Creates the file, section or key as needed. The caller may ignore a
   // failure (read-only file, missing folder, a text GBK cannot hold).
   bool WriteValue(std::string_view section, std::string_view key, std::string_view value) const;
+
+  struct Value {
+    std::string_view section, key, value;
+  };
+  // Several values in one write of the file, in this order.
+  bool WriteValues(std::initializer_list<Value> values) const;
 
  private:
   std::string path_;

@@ -13,13 +13,14 @@ std::string PhotoFolderFor(const std::string& runDirectory) { return JoinPath(ru
 void CreateDefaultSettings(const SettingsFile& settings) {
   if (settings.Exists()) return;
   using namespace keys;
-  struct Default {
-    const char* section;
-    const char* key;
-  };
-  for (const Default& d : {Default{k位置设置, k当前位置}, Default{k位置设置, k类别码}, Default{k位置设置, k压缩比},
-                           Default{k自定尺寸, k宽}, Default{k自定尺寸, k高}, Default{k次数设置, k使用次数}})
-    settings.WriteValue(d.section, d.key, "0");
+  // One write: a start killed half way must not leave a file with some of
+  // the keys, which the next start would keep as it is.
+  settings.WriteValues({{k位置设置, k当前位置, "0"},
+                        {k位置设置, k类别码, "0"},
+                        {k位置设置, k压缩比, "0"},
+                        {k自定尺寸, k宽, "0"},
+                        {k自定尺寸, k高, "0"},
+                        {k次数设置, k使用次数, "0"}});
 }
 
 void CountStart(const SettingsFile& settings) {
@@ -30,6 +31,16 @@ void CountStart(const SettingsFile& settings) {
 void EnsurePhotoFolder(const std::string& runDirectory) {
   const std::string folder = PhotoFolderFor(runDirectory);
   if (!IsDirectory(folder)) EnsureDirectory(folder + kPathSeparator);
+}
+
+void RemoveStaleTemporaryFiles(const std::string& runDirectory) {
+  for (const std::string& folder : {runDirectory, PhotoFolderFor(runDirectory)}) {
+    for (const std::string& name : FileNamesIn(folder)) {
+      const auto owner = TemporaryFileOwner(name);
+      // A copy of the program still running may be writing it.
+      if (owner && (*owner == CurrentProcessId() || !SameProgramRunning(*owner))) RemoveFile(JoinPath(folder, name));
+    }
+  }
 }
 
 bool FolderAcceptsNewFile(const std::string& folder) {

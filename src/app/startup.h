@@ -21,6 +21,11 @@ void CountStart(const SettingsFile& settings);
 // name in the way is passed over in silence.
 void EnsurePhotoFolder(const std::string& runDirectory);
 
+// Removes the temporary files of ours (see TemporaryNameBeside) that a run
+// killed half way left beside the program and among the photos; those of a
+// copy of the program that still runs are kept.
+void RemoveStaleTemporaryFiles(const std::string& runDirectory);
+
 // Whether a new file can be created in the folder, found by writing a
 // probe file and removing it: permissions alone do not tell (a locked
 // volume, a read-only share).

@@ -51,4 +51,24 @@ std::optional<std::string> RemovableTree(std::string_view path) {
   return tree;
 }
 
+std::optional<uint32_t> TemporaryFileOwner(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  const size_t mark = name.rfind(".~");
+  if (mark == std::string_view::npos || name.size() < kEnd.size() ||
+      name.substr(name.size() - kEnd.size()) != kEnd)
+    return std::nullopt;
+  const std::string_view middle = name.substr(mark + 2, name.size() - kEnd.size() - mark - 2);
+  const size_t dash = middle.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const std::string_view process = middle.substr(0, dash), serial = middle.substr(dash + 1);
+  const auto digits = [](std::string_view text) {
+    return !text.empty() && text.size() <= 10 &&
+           text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(process) || !digits(serial)) return std::nullopt;
+  const uint64_t id = std::stoull(std::string(process));
+  if (id > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<uint32_t>(id);
+}
+
 }  // namespace xj

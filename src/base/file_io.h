@@ -43,6 +43,10 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 // read-only target is not replaced.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
+// Copies a file over another the way ReplaceFileContents writes: under a
+// temporary name beside the target, flushed, then moved over it.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
+
 // Creates or truncates the file and writes all of it to the disk.
 bool WriteNewFile(const std::string& path, std::string_view bytes);
 
@@ -50,8 +54,26 @@ bool WriteNewFile(const std::string& path, std::string_view bytes);
 // little for another program that holds the target open to let it go.
 bool MoveReplacing(const std::string& from, const std::string& to);
 
-// A name for a temporary file beside `path`, unique to this process.
+// A name for a temporary file beside `path`, unique to this process and
+// thread: `path` + ".~PID-N.tmp". Every temporary file the program writes
+// is named so, which lets start-up tell one a killed run left behind from
+// one being written, and lets packing leave them all out.
 std::string TemporaryNameBeside(const std::string& path);
+
+// The process that writes a temporary file of that name; nullopt when the
+// name is not one of ours.
+std::optional<uint32_t> TemporaryFileOwner(std::string_view name);
+
+// Whether the process with this id runs the same program file as this one
+// (an id the system gave to another program afterwards does not count).
+bool SameProgramRunning(uint32_t processId);
+uint32_t CurrentProcessId();
+
+// The names of the files (not folders) directly in a folder.
+std::vector<std::string> FileNamesIn(const std::string& folder);
+
+// Forces what was written to a file out to the disk.
+bool FlushFile(const std::string& path);
 
 // Deletes a file; a missing file is no error.
 bool RemoveFile(const std::string& path);
@@ -65,6 +87,25 @@ bool RemoveTree(const std::string& path);
 // The size the file system reports for a file: its compressed size on a
 // compressing volume, otherwise its length; nullopt when it cannot tell.
 std::optional<uint64_t> FileSizeOnDisk(const std::string& path);
+
+// For the kill test, which names a counter file in the environment
+// variable XJZP_KILL_COUNTER: every change to the disk calls this first,
+// and counts the number in that file down; the call that finds 1 ends the
+// process at once, as if it were killed. Without the variable, or with no
+// positive number in the file, nothing happens.
+void WritePoint();
+inline constexpr unsigned kKilledAtWriteExitCode = 0x4B1D;
+
+struct FolderFile {
+  std::string name;
+  // What FileSizeOnDisk would answer, when the listing alone tells (a file
+  // the file system keeps neither compressed nor sparse); nullopt when it
+  // must be asked.
+  std::optional<uint64_t> sizeOnDisk;
+};
+// The files (not folders) directly inside `folder`, in one listing;
+// nullopt when the folder cannot be listed.
+std::optional<std::vector<FolderFile>> FilesIn(const std::string& folder);
 
 struct LocalTime {
   int year, month, day, hour, minute, second;

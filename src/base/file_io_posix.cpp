@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -57,7 +58,46 @@ bool WriteNewFile(const std::string& path, std::string_view bytes) {
 
 bool MoveReplacing(const std::string& from, const std::string& to) { return rename(from.c_str(), to.c_str()) == 0; }
 
-std::string TemporaryNameBeside(const std::string& path) { return path + ".~" + std::to_string(getpid()) + ".tmp"; }
+std::string TemporaryNameBeside(const std::string& path) {
+  static std::atomic<unsigned> serial{0};
+  return path + ".~" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+}
+
+uint32_t CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+namespace {
+std::string ProgramFileOf(const std::string& process) {
+  char path[4096];
+  const ssize_t n = readlink(("/proc/" + process + "/exe").c_str(), path, sizeof path);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+}  // namespace
+
+bool SameProgramRunning(uint32_t processId) {
+  const std::string theirs = ProgramFileOf(std::to_string(processId));
+  return !theirs.empty() && theirs == ProgramFileOf("self");
+}
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return names;
+  while (const dirent* entry = readdir(dir))
+    if (FileExists(JoinPath(folder, entry->d_name))) names.emplace_back(entry->d_name);
+  closedir(dir);
+  return names;
+}
+
+bool FlushFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  const bool flushed = fsync(fd) == 0;
+  close(fd);
+  return flushed;
+}
+
+// Only the Windows program takes part in the kill test.
+void WritePoint() {}
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0 && errno == EACCES) return false;
@@ -67,6 +107,11 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
     return false;
   }
   return true;
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  const auto bytes = ReadFileBytes(from);
+  return bytes && ReplaceFileContents(to, *bytes);
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
@@ -96,6 +141,19 @@ std::optional<uint64_t> FileSizeOnDisk(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
   return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<std::vector<FolderFile>> FilesIn(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<FolderFile> files;
+  while (const dirent* entry = readdir(dir)) {
+    struct stat st {};
+    if (fstatat(dirfd(dir), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    files.push_back({entry->d_name, static_cast<uint64_t>(st.st_size)});
+  }
+  closedir(dir);
+  return files;
 }
 
 std::optional<LocalTime> FileModifiedTime(const std::string& path) {

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <mutex>
 
 #include "base/file_io.h"
 #include "base/handle_win32.h"
@@ -11,6 +13,13 @@ namespace xj {
 namespace {
 
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(Widen(path).c_str()); }
+
+std::wstring ProgramFileOf(HANDLE process) {
+  wchar_t path[MAX_PATH * 4];
+  DWORD size = std::size(path);
+  if (!QueryFullProcessImageNameW(process, 0, path, &size)) return {};
+  return std::wstring(path, size);
+}
 
 // How long a move waits for another program to close the file it replaces.
 constexpr DWORD kBusyTargetPatienceMs = 2000;
@@ -29,7 +38,10 @@ bool IsDirectory(const std::string& path) {
 
 bool EnsureDirectory(const std::string& path) {
   for (const std::string& level : DirectoryLevels(path))
-    if (!IsDirectory(level)) CreateDirectoryW(Widen(level).c_str(), nullptr);
+    if (!IsDirectory(level)) {
+      WritePoint();
+      CreateDirectoryW(Widen(level).c_str(), nullptr);
+    }
   return IsDirectory(path);
 }
 
@@ -58,15 +70,30 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  WritePoint();
   FileHandle file(
       CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
   DWORD written = 0;
-  return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-         written == bytes.size() && FlushFileBuffers(file.get());
+  WritePoint();
+  if (!WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+      written != bytes.size())
+    return false;
+  // On the disk before anything publishes it: after a power cut the move
+  // could otherwise reach the disk ahead of the bytes.
+  WritePoint();
+  return FlushFileBuffers(file.get());
+}
+
+bool FlushFile(const std::string& path) {
+  FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  WritePoint();
+  return file && FlushFileBuffers(file.get());
 }
 
 bool MoveReplacing(const std::string& from, const std::string& to) {
+  WritePoint();
   // A file open in another program cannot be replaced: a virus scanner, an
   // indexer or a backup tool reading the settings or a photo for a moment
   // would make the write fail and be lost. Such readers let go within
@@ -79,7 +106,15 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
     const DWORD a = GetFileAttributesW(target.c_str());
     const bool busy = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) &&
                       !(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY));
-    if (!busy || waited >= kBusyTargetPatienceMs) return false;
+    if (!busy) {
+      SetLastError(error);
+      return false;
+    }
+    if (waited >= kBusyTargetPatienceMs) {
+      // Still held by another program: say so, whatever the system said.
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return false;
+    }
     Sleep(pause);
   }
 }
@@ -99,7 +134,69 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   return true;
 }
 
+uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
+bool SameProgramRunning(uint32_t processId) {
+  KernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
+  if (!process || WaitForSingleObject(process.get(), 0) != WAIT_TIMEOUT) return false;
+  const std::wstring theirs = ProgramFileOf(process.get());
+  return !theirs.empty() && CompareStringOrdinal(theirs.c_str(), -1, ProgramFileOf(GetCurrentProcess()).c_str(), -1,
+                                                 TRUE) == CSTR_EQUAL;
+}
+
+std::vector<std::string> FileNamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((Widen(folder) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Narrow(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+void WritePoint() {
+  wchar_t counter[MAX_PATH * 2];
+  const DWORD n = GetEnvironmentVariableW(L"XJZP_KILL_COUNTER", counter, std::size(counter));
+  if (n == 0 || n >= std::size(counter)) return;
+  // Threads of the program and the zip component count in the same file.
+  static std::mutex counting;
+  const std::lock_guard lock(counting);
+  FileHandle file(CreateFileW(counter, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  char text[24] = {};
+  DWORD read = 0;
+  if (!ReadFile(file.get(), text, sizeof text - 1, &read, nullptr)) return;
+  const long long left = std::strtoll(text, nullptr, 10);
+  if (left < 1) return;
+  if (left == 1) TerminateProcess(GetCurrentProcess(), kKilledAtWriteExitCode);
+  const std::string rest = std::to_string(left - 1);
+  DWORD written = 0;
+  SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+  WriteFile(file.get(), rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr);
+  SetEndOfFile(file.get());
+}
+
+bool CopyFileReplacing(const std::string& from, const std::string& to) {
+  const std::string temp = TemporaryNameBeside(to);
+  WritePoint();
+  // The flush may fail for a read-only copy; the copy is still whole.
+  const bool copied = CopyFileW(Widen(from).c_str(), Widen(temp).c_str(), FALSE);
+  if (copied) FlushFile(temp);
+  if (!copied || !MoveReplacing(temp, to)) {
+    const DWORD error = GetLastError();  // the caller names the cause
+    SetFileAttributesW(Widen(temp).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(Widen(temp).c_str());
+    SetLastError(error);
+    return false;
+  }
+  return true;
+}
+
 bool RemoveFile(const std::string& path) {
+  WritePoint();
   return DeleteFileW(Widen(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
@@ -116,6 +213,7 @@ bool RemoveTree(const std::string& path) {
       const std::wstring child = folder + L"\\" + name;
       if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // A link to a folder elsewhere: remove the link, never what it points to.
+        WritePoint();
         RemoveDirectoryW(child.c_str());
         DeleteFileW(child.c_str());
       } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -123,12 +221,14 @@ bool RemoveTree(const std::string& path) {
       } else {
         // A read-only or system file would refuse deletion otherwise.
         SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+        WritePoint();
         DeleteFileW(child.c_str());
       }
     } while (FindNextFileW(search, &found));
     FindClose(search);
   }
   SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY);
+  WritePoint();
   return RemoveDirectoryW(folder.c_str());
 }
 
@@ -137,6 +237,32 @@ std::optional<uint64_t> FileSizeOnDisk(const std::string& path) {
   const DWORD low = GetCompressedFileSizeW(Widen(path).c_str(), &high);
   if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return std::nullopt;
   return (static_cast<uint64_t>(high) << 32) | low;
+}
+
+std::optional<std::vector<FolderFile>> FilesIn(const std::string& folder) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileExW(Widen(JoinPath(folder, "*")).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<FolderFile>{};
+    return std::nullopt;
+  }
+  std::vector<FolderFile> files;
+  // Only a compressed or sparse file has a size on disk other than its
+  // length; a reparse point may stand for one (files compressed by the
+  // overlay filter).
+  constexpr DWORD kAsk = FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_SPARSE_FILE | FILE_ATTRIBUTE_REPARSE_POINT;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    FolderFile file{Narrow(found.cFileName), std::nullopt};
+    if (!(found.dwFileAttributes & kAsk))
+      file.sizeOnDisk = static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
+    files.push_back(std::move(file));
+  } while (FindNextFileW(find, &found));
+  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+  FindClose(find);
+  if (!complete) return std::nullopt;
+  return files;
 }
 
 std::optional<LocalTime> FileModifiedTime(const std::string& path) {

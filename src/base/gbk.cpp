@@ -24,20 +24,31 @@ std::string GbkToUtf8(std::string_view gbk) {
   std::string out;
   if (StrictGbkToUtf8(gbk, out)) return out;
   out.clear();
+  // Runs of characters convert together; a run that fails is halved until
+  // the failing character stands alone, so a long text with a few bad
+  // bytes costs a few conversions per bad byte, not one per character.
+  size_t run = 1;
   for (size_t pos = 0; pos < gbk.size();) {
-    const size_t len = GbkCharLength(gbk, pos);
-    std::string one;
-    if (StrictGbkToUtf8(gbk.substr(pos, len), one)) {
-      out += one;
-    } else {
-      out += "\xEF\xBF\xBD";
-      if (len == 2) {
-        // The trail byte may start a character of its own.
-        pos += 1;
-        continue;
-      }
+    size_t end = pos, count = 0;
+    while (end < gbk.size() && count < run) {
+      end += GbkCharLength(gbk, end);
+      ++count;
     }
-    pos += len;
+    std::string part;
+    if (StrictGbkToUtf8(gbk.substr(pos, end - pos), part)) {
+      out += part;
+      pos = end;
+      run *= 2;
+      continue;
+    }
+    if (count > 1) {
+      run = count / 2;
+      continue;
+    }
+    out += "\xEF\xBF\xBD";
+    // A lead byte whose trail byte may start a character of its own.
+    pos += 1;
+    run = 1;
   }
   return out;
 }

@@ -62,6 +62,24 @@ int32_t TextToInt(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
+std::optional<int32_t> NumberInRange(std::string_view text, int32_t minimum, int32_t maximum) {
+  text = TrimBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < minimum || value > maximum) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
 std::string IntToText(int64_t value) { return std::to_string(value); }
 
 std::string AsciiLower(std::string_view text) {

@@ -1,6 +1,7 @@
 // Text rules shared by every part of the program. All text is UTF-8.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace xj {
 // optional sign and the digits after it are taken, anything else ends the
 // number; no digits gives 0. Out-of-range values saturate.
 int32_t TextToInt(std::string_view text);
+
+// The number the whole text is (blanks around it allowed, an optional
+// sign, ASCII digits only) when it lies from `minimum` to `maximum`;
+// nullopt for anything else, so that a damaged value can fall back.
+std::optional<int32_t> NumberInRange(std::string_view text, int32_t minimum, int32_t maximum);
 
 // Decimal text of a number, "-" in front when negative.
 std::string IntToText(int64_t value);

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,18 @@ struct ScanEntry {
 // links to other folders are not followed, so a loop cannot trap the scan.
 void ScanFolder(std::string folder, std::vector<ScanEntry>& files, std::vector<ScanEntry>& folders);
 
-// Builds the archive; success shows as the archive file existing.
-void PackFolder(std::string photoFolder, const std::string& archivePath);
+struct PackResult {
+  size_t files = 0;          // files found in the photo folder
+  bool complete = false;     // the archive stands and holds every entry
+  std::string failedSource;  // the first file that could not be packed
+};
+
+// Builds the archive; on any failure no archive is left under its name.
+PackResult PackFolder(std::string photoFolder, const std::string& archivePath);
+
+// The number of entries the archive's end record counts; nullopt when the
+// file is no archive.
+std::optional<uint64_t> ArchiveEntryCount(const std::string& archivePath);
 
 // An Explorer window on the folder holding the file, with the file selected.
 void ShowInFolder(const std::string& path);
@@ -37,6 +49,7 @@ class Packaging {
 
  private:
   std::string ArchivePath() const;
+  std::string PhotoName(const std::string& path) const;
 
   HWND window_;
   const AppState& state_;

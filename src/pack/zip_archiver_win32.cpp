@@ -1,17 +1,15 @@
 #include "pack/zip_archiver_win32.h"
 
+#include <algorithm>
+
 #include "app/resource_ids.h"
-#include "base/file_io.h"
-#include "base/gbk.h"
 #include "base/resource_win32.h"
 
 namespace xj {
 namespace {
 
-// The component takes GBK; a text GBK cannot hold arrives empty and fails
-// there, never as a wrong name.
-uintptr_t Text(const std::string& gbk) { return reinterpret_cast<uintptr_t>(gbk.c_str()); }
-std::string Gbk(const std::string& utf8) { return Utf8ToGbk(utf8).value_or(""); }
+uintptr_t Text(const std::string& text) { return reinterpret_cast<uintptr_t>(text.c_str()); }
+constexpr uintptr_t kUtf8Texts = 1;
 
 }  // namespace
 
@@ -19,27 +17,32 @@ ZipArchiver::ZipArchiver() { component_.Load(ResourceBytes(IDR_ZIP_COMPONENT)); 
 
 ZipArchiver::~ZipArchiver() { component_.Free(); }
 
-void ZipArchiver::WriteEmptyArchive(const std::string& path) {
-  static constexpr char kEmptyArchive[22] = {'P', 'K', 5, 6};
-  ReplaceFileContents(path, {kEmptyArchive, sizeof kEmptyArchive});
-}
-
 void ZipArchiver::ArchiveOpen(const std::string& archivePath) {
-  const std::string path = Gbk(archivePath);
-  CallExport(component_, "ArchiveOpen", {Text(path)});
+  CallExport(component_, "ArchiveOpenUtf8", {Text(archivePath)});
 }
 
 void ZipArchiver::ArchiveAddFile(const std::string& sourcePath, const std::string& entryName) {
-  const std::string source = Gbk(sourcePath), name = Gbk(entryName);
-  CallExport(component_, "ArchiveAddFile", {Text(source), Text(name), 0});
+  CallExport(component_, "ArchiveAddFile", {Text(sourcePath), Text(entryName), kUtf8Texts});
 }
 
-void ZipArchiver::ArchiveCompress(int level) {
+bool ZipArchiver::ArchiveCompress(int level) {
   const std::string empty;
-  CallExport(component_, "ArchiveCompress",
-             {Text(empty), Text(empty), static_cast<uintptr_t>(level), FALSE, 0, Text(empty), 0});
+  const auto answer = CallExport(component_, "ArchiveCompress",
+                                 {Text(empty), Text(empty), static_cast<uintptr_t>(level), FALSE, 0, Text(empty), 0});
+  return answer && static_cast<int>(*answer) == 0;
 }
 
-void ZipArchiver::ArchiveClose() { CallExport(component_, "ArchiveClose", {}); }
+bool ZipArchiver::ArchiveClose() {
+  const auto answer = CallExport(component_, "ArchiveClose", {});
+  return answer && static_cast<int>(*answer) == 0;
+}
+
+std::string ZipArchiver::FailedSource() {
+  std::string buffer(32768, '\0');
+  const auto length = CallExport(component_, "ArchiveFailedSource", {Text(buffer), buffer.size()});
+  if (!length) return {};
+  buffer.resize(std::min<size_t>(static_cast<int>(*length), buffer.size() - 1));
+  return buffer;
+}
 
 }  // namespace xj

@@ -1,5 +1,6 @@
 // The zip component, loaded from the program's own resources for one
-// packaging run and released at its end. Texts go to it as GBK.
+// packaging run and released at its end. Texts go to it as UTF-8, so any
+// name the file system holds can be packed.
 #pragma once
 #include <string>
 
@@ -14,16 +15,14 @@ class ZipArchiver {
   ZipArchiver(const ZipArchiver&) = delete;
   ZipArchiver& operator=(const ZipArchiver&) = delete;
 
-  // The 22-byte record of an archive without entries, replacing any file
-  // of that name; no file when it cannot be written.
-  static void WriteEmptyArchive(const std::string& path);
-
-  // Each call looks its export up anew; a missing export does nothing.
-  // Their answers are not needed: the archive file itself tells.
+  // Each call looks its export up anew; a missing export does nothing and
+  // answers failure.
   void ArchiveOpen(const std::string& archivePath);
   void ArchiveAddFile(const std::string& sourcePath, const std::string& entryName);
-  void ArchiveCompress(int level = 3);
-  void ArchiveClose();
+  bool ArchiveCompress(int level = 3);
+  bool ArchiveClose();
+  // The first file the compression could not pack; empty when none.
+  std::string FailedSource();
 
  private:
   MemoryModule component_;

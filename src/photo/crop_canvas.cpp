@@ -15,9 +15,13 @@ int32_t TruncToInt(double value) {
 
 CropCanvas::CropCanvas(int width, int height) : canvas_(width, height, kPreviewBackground) {}
 
-std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst) {
+std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst,
+                                           PreviewContent kind) {
   scaled_.reset();
   picture_ = picture ? std::make_unique<Picture>(std::move(*picture)) : nullptr;
+  pictureKind_ = picture_ ? kind : PreviewContent::kNothing;
+  // What could not be shown leaves nothing behind that might pass for it.
+  if (!picture_) clearFirst = true;
   std::optional<int> sliderPosition;
   if (picture_) {
     zoom_ = static_cast<double>(canvas_.Height()) / picture_->height;
@@ -43,16 +47,23 @@ void CropCanvas::Rescale() {
 
 void CropCanvas::Redraw() {
   Rescale();
-  if (scaled_) scaled_->DrawOn(canvas_, offsetX_, offsetY_);
+  if (scaled_) {
+    scaled_->DrawOn(canvas_, offsetX_, offsetY_);
+    content_ = pictureKind_;
+  }
 }
 
-void CropCanvas::ClearPreview() { canvas_.Clear(); }
+void CropCanvas::ClearPreview() {
+  canvas_.Clear();
+  content_ = PreviewContent::kNothing;
+}
 
 void CropCanvas::Resize(int width, int height) { canvas_.Resize(width, height); }
 
 void CropCanvas::ReleasePicture() {
   scaled_.reset();
   picture_.reset();
+  pictureKind_ = PreviewContent::kNothing;
 }
 
 void CropCanvas::PressLeft(int x, int y) {

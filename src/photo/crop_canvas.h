@@ -16,6 +16,10 @@ inline constexpr Bgr kPreviewBackground{255, 136, 0};  // red 0, green 136, blue
 inline constexpr int kZoomSliderMin = 1;
 inline constexpr int kZoomSliderMax = 200;
 
+// What the preview's pixels show: saving takes only a student's photo,
+// never the category's sample drawing or a cleared preview.
+enum class PreviewContent { kNothing, kSample, kPhoto };
+
 class CropCanvas {
  public:
   CropCanvas(int width, int height);
@@ -32,12 +36,16 @@ class CropCanvas {
   int32_t ZoomFloor() const { return zoomFloor_; }
   bool Dragging() const { return dragging_; }
   const PixelCanvas& Pixels() const { return canvas_; }
+  PreviewContent Content() const { return content_; }
 
-  // Shows a picture (nullopt: one that could not be decoded, which leaves
-  // no picture and paints nothing). Returns the zoom slider position to
-  // write, already within the slider's range, or nullopt to leave it.
-  std::optional<int> ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst);
+  // Shows a picture of the given kind (nullopt: one that could not be
+  // decoded, which leaves no picture and the preview cleared). Returns the
+  // zoom slider position to write, already within the slider's range, or
+  // nullopt to leave it.
+  std::optional<int> ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst,
+                                 PreviewContent kind = PreviewContent::kPhoto);
   void Redraw();
+  // Paints the background; the picture stays for a later drag or zoom.
   void ClearPreview();
   // The preview size follows the photo size; pixels that still fit stay.
   void Resize(int width, int height);
@@ -62,6 +70,8 @@ class CropCanvas {
   PixelCanvas canvas_;
   std::unique_ptr<Picture> picture_;
   std::unique_ptr<ScaledPicture> scaled_;
+  PreviewContent pictureKind_ = PreviewContent::kNothing;
+  PreviewContent content_ = PreviewContent::kNothing;
   double zoom_ = 0.0;
   int32_t offsetX_ = 0, offsetY_ = 0;
   int32_t drawWidth_ = 0, drawHeight_ = 0;

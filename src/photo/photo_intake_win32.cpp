@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/control_ids.h"
+#include "app/startup.h"
+#include "base/file_io.h"
+#include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "photo/photo_rules.h"
@@ -25,7 +28,7 @@ std::string DroppedText(HDROP drop) {
 }
 
 PhotoIntake::Student PhotoIntake::Current() const {
-  const int row = roster_.SelectedRow();
+  const int row = roster_.CurrentRow();
   return {row, roster_.Cell(row, k身份证号码), roster_.Cell(row, k姓名)};
 }
 
@@ -35,10 +38,25 @@ void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::strin
     ShowMessage(window_, "您没有选择学生！", "提示！");
     return;
   }
-  const std::string target =
-      PhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)), student.name, student.id);
+  const bool withName = IsChecked(Control(图片文件名含姓名选择框));
+  const std::string fileName = PhotoFileName(withName, student.name, student.id);
+  if (const auto fault = FileNameFault(fileName)) {
+    ShowMessage(window_, "照片文件名“" + fileName + "”" + *fault + "，请修改这位学生的身份证号或姓名。", "提示！");
+    return;
+  }
+  const std::string target = PhotoPath(state_.runDirectory, withName, student.name, student.id);
   EnableWindow(Control(制压缩包), FALSE);
-  CopyFileW(Widen(source).c_str(), Widen(target).c_str(), FALSE);
+  EnsurePhotoFolder(state_.runDirectory);
+  if (!CopyFileReplacing(source, target)) {
+    const DWORD error = GetLastError();
+    ShowMessage(window_,
+                "照片没有复制成功（错误 " + IntToText(error) + "）：" +
+                    (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+                         ? "照片文件“" + fileName + "”正被其他程序使用，请关闭该程序后重试。"
+                         : "无法把“" + source + "”复制为“" + fileName + "”。"),
+                "提示！");
+    return;
+  }
   if (IsChecked(Control(高速选择框))) roster_.SelectRow(student.row + 1);
 }
 
@@ -60,8 +78,16 @@ void PhotoIntake::ChooseFile() {
   const std::string path = Narrow(file.data());
 
   EnableWindow(Control(滑块条1), TRUE);
-  preview_.ShowFile(path, false, false);
+  ShowPhoto(path, false);
   CopyUnderStudentsName(student, path);
+}
+
+bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset) {
+  const PictureResult shown = preview_.ShowFile(path, keepOffset, false);
+  if (shown.fault == PictureFault::kNone) return true;
+  // Only-rename copies the file as it is, shown or not.
+  if (!IsChecked(Control(只改名文件选择框))) ShowMessage(window_, PictureFaultMessage(path, shown), "提示！");
+  return false;
 }
 
 void PhotoIntake::Dropped(HDROP drop) {
@@ -74,10 +100,15 @@ void PhotoIntake::Dropped(HDROP drop) {
     ShowMessage(window_, "软件不支持您拖入的文件类型。", "提示：");
     return;
   }
+  // Each drop belongs to the student selected when it came.
+  if (saver_.Saving(student.row)) {
+    ShowMessage(window_, kStillSaving, "提示！");
+    return;
+  }
   EnableWindow(Control(滑块条1), TRUE);
-  preview_.ShowFile(text, true, false);
+  const bool shown = ShowPhoto(text, true);
   CopyUnderStudentsName(student, text);
-  if (IsChecked(Control(高速选择框)) && !IsChecked(Control(只改名文件选择框))) saver_.SaveInBackground();
+  if (shown && IsChecked(Control(高速选择框)) && !IsChecked(Control(只改名文件选择框))) saver_.SaveInBackground();
 }
 
 }  // namespace xj

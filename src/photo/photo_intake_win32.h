@@ -31,6 +31,9 @@ class PhotoIntake {
   };
   HWND Control(int id) const { return GetDlgItem(window_, id); }
   Student Current() const;
+  // Shows the file as the student's photo; when it cannot be shown, the
+  // preview is cleared and the user told why. True when it shows.
+  bool ShowPhoto(const std::string& path, bool keepOffset);
   // Only-rename mode: the file is copied unchanged under the student's name.
   void CopyUnderStudentsName(const Student& student, const std::string& source);
 

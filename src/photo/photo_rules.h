@@ -2,7 +2,10 @@
 // involved.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "photo/picture.h"
 
 namespace xj {
 
@@ -20,5 +23,19 @@ inline constexpr uint64_t kUnknownFileSize = 0xFFFFFFFFu;
 // whole text without one), lower-cased: 1 for jpg and jpeg, 2 for bmp, 3
 // for png, 0 for anything else.
 int DroppedFileKind(std::string_view name);
+
+// The message for a photo file the preview cannot show: the file's name
+// and the reason.
+std::string PictureFaultMessage(std::string_view path, const PictureResult& result);
+
+// A second photo for a student whose photo is still being saved is
+// refused: it would replace the first.
+inline constexpr char kStillSaving[] = "这位学生的上一张照片还在保存，请稍候再试。";
+
+// The largest photo side the size boxes take, in pixels.
+inline constexpr int kMaxPhotoSide = 2000;
+
+// Saving refuses when the preview holds no photo of the student.
+inline constexpr char kNoPhotoToSave[] = "预览中没有这位学生的照片，请先选择、拖入或拍摄照片，再保存。";
 
 }  // namespace xj

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/app_state.h"
@@ -34,6 +35,9 @@ class PhotoSaver {
   // comes back to the GUI thread. Returns at once.
   void SaveInBackground();
 
+  // GUI thread: whether a fast-mode save for this row is still running.
+  bool Saving(int row) const { return savingRows_.count(row) > 0; }
+
  private:
   struct Job {
     int row = -1;
@@ -47,9 +51,11 @@ class PhotoSaver {
     int maximumKb = 0;
     bool written = false;
     int64_t kb = 0;
+    bool black = false;  // every pixel black: a camera that gave no picture
   };
   HWND Control(int id) const { return GetDlgItem(window_, id); }
-  // GUI thread: nullopt, after telling the user, when no student is selected.
+  // GUI thread: nullopt, after telling the user, when nothing can be saved
+  // (no student, no photo, a size or name that cannot be); no row changes.
   std::optional<Job> Begin();
   // Any thread: the new photo goes beside the old one.
   static void Encode(Job& job);
@@ -62,6 +68,7 @@ class PhotoSaver {
   RosterList& roster_;
   const GuiThread& gui_;
   std::function<void(int)> showQuality_;
+  std::set<int> savingRows_;  // rows whose fast-mode save has not finished
 };
 
 }  // namespace xj

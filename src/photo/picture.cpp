@@ -17,9 +17,15 @@ std::optional<Picture> NewPicture(int64_t width, int64_t height) {
   return p;
 }
 
+PictureResult Refused(int64_t width, int64_t height) {
+  if (width > 0 && height > 0 && (width > 65535 || height > 65535 || width * height > kMaxPicturePixels))
+    return PictureResult::Fault(PictureFault::kTooLarge, width, height);
+  return std::nullopt;
+}
+
 }  // namespace decode
 
-std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) {
+PictureResult ReadPicture(std::span<const uint8_t> bytes) {
   const auto starts = [&](std::string_view magic) {
     return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
   };
@@ -29,13 +35,17 @@ std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) {
   if (starts("BM")) return decode::Bmp(bytes);
   if (starts(std::string_view("\0\0\1\0", 4)) || starts(std::string_view("\0\0\2\0", 4))) return decode::Icon(bytes);
   if (bytes.size() >= 128 && bytes[0] == 0x0A && bytes[2] <= 1) return decode::Pcx(bytes);
-  return std::nullopt;
+  return PictureResult::Fault(PictureFault::kNotAPicture);
 }
 
-std::optional<Picture> LoadPictureFile(const std::string& path) {
+PictureResult ReadPictureFile(const std::string& path) {
   const auto bytes = ReadFileBytes(path);
-  if (!bytes) return std::nullopt;
-  return DecodePicture({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+  if (!bytes) return PictureResult::Fault(PictureFault::kUnreadable);
+  return ReadPicture({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
 }
+
+std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) { return std::move(ReadPicture(bytes).picture); }
+
+std::optional<Picture> LoadPictureFile(const std::string& path) { return std::move(ReadPictureFile(path).picture); }
 
 }  // namespace xj

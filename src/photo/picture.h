@@ -21,10 +21,44 @@ struct Picture {
 // claiming more is refused before anything is allocated.
 inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;  // 67 megapixels
 
+// Why a picture could not be had.
+enum class PictureFault {
+  kNone,
+  kUnreadable,   // the file could not be read
+  kNotAPicture,  // no format the loader knows
+  kDamaged,      // broken or truncated
+  kTooLarge,     // more pixels than kMaxPicturePixels; the size is in the result
+};
+
+// A decoded picture, or the fault and, for kTooLarge, the size the file
+// claims.
+struct PictureResult {
+  std::optional<Picture> picture;
+  PictureFault fault = PictureFault::kDamaged;
+  int64_t claimedWidth = 0;
+  int64_t claimedHeight = 0;
+
+  PictureResult(std::nullopt_t) {}
+  PictureResult(std::optional<Picture> p)
+      : picture(std::move(p)), fault(picture ? PictureFault::kNone : PictureFault::kDamaged) {}
+  PictureResult(Picture p) : picture(std::move(p)), fault(PictureFault::kNone) {}
+  static PictureResult Fault(PictureFault fault, int64_t width = 0, int64_t height = 0) {
+    PictureResult r(std::nullopt);
+    r.fault = fault;
+    r.claimedWidth = width;
+    r.claimedHeight = height;
+    return r;
+  }
+};
+
 // JPEG, PNG, GIF (first frame), BMP, Windows icon and cursor, and PCX,
-// recognised by their content whatever the name. nullopt for anything
-// else and for anything broken or truncated. A JPEG with an EXIF
-// orientation comes out upright.
+// recognised by their content whatever the name. A JPEG with an EXIF
+// orientation comes out upright; a JPEG above kMaxPicturePixels is
+// decoded at 1/2, 1/4 or 1/8 of its size, the largest that fits.
+PictureResult ReadPicture(std::span<const uint8_t> bytes);
+PictureResult ReadPictureFile(const std::string& path);
+
+// The same, nullopt for whatever fault.
 std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes);
 std::optional<Picture> LoadPictureFile(const std::string& path);
 

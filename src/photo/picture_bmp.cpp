@@ -78,7 +78,7 @@ std::optional<std::vector<uint8_t>> ExpandRle(Bytes data, int width, int height,
 // A device-independent bitmap: its header at `dib`, its pixels at
 // `pixelsAt` (0: right after the palette). An icon's image holds twice its
 // height: the colours, then a 1-bit mask of what is transparent.
-std::optional<Picture> Dib(Bytes dib, size_t pixelsAt, bool icon) {
+PictureResult Dib(Bytes dib, size_t pixelsAt, bool icon) {
   if (dib.size() < 12) return std::nullopt;
   const uint32_t headerSize = Le32(dib.data());
   int64_t width, height;
@@ -136,7 +136,7 @@ std::optional<Picture> Dib(Bytes dib, size_t pixelsAt, bool icon) {
   const Bytes data = dib.subspan(pixelsAt);
 
   auto picture = NewPicture(width, height);
-  if (!picture) return std::nullopt;
+  if (!picture) return Refused(width, height);
   const auto rowOf = [&](int y) { return topDown ? y : static_cast<int>(height) - 1 - y; };
 
   if (compression == kRle8 || compression == kRle4) {
@@ -186,14 +186,14 @@ std::optional<Picture> Dib(Bytes dib, size_t pixelsAt, bool icon) {
   return picture;
 }
 
-std::optional<Picture> Bmp(Bytes bytes) {
+PictureResult Bmp(Bytes bytes) {
   if (bytes.size() < 14 + 12) return std::nullopt;
   const uint32_t pixelsAt = Le32(bytes.data() + 10);
   if (pixelsAt < 14 + 12 || pixelsAt > bytes.size()) return std::nullopt;
   return Dib(bytes.subspan(14), pixelsAt - 14, false);
 }
 
-std::optional<Picture> Icon(Bytes bytes) {
+PictureResult Icon(Bytes bytes) {
   if (bytes.size() < 6) return std::nullopt;
   const size_t count = Le16(bytes.data() + 4);
   if (count == 0 || 6 + count * 16 > bytes.size()) return std::nullopt;

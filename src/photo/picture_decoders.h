@@ -10,16 +10,20 @@ namespace xj::decode {
 
 using Bytes = std::span<const uint8_t>;
 
-std::optional<Picture> Jpeg(Bytes bytes);
-std::optional<Picture> Png(Bytes bytes);
-std::optional<Picture> Gif(Bytes bytes);
-std::optional<Picture> Bmp(Bytes bytes);
-std::optional<Picture> Icon(Bytes bytes);
-std::optional<Picture> Pcx(Bytes bytes);
+// nullopt converts to a damaged picture.
+PictureResult Jpeg(Bytes bytes);
+PictureResult Png(Bytes bytes);
+PictureResult Gif(Bytes bytes);
+PictureResult Bmp(Bytes bytes);
+PictureResult Icon(Bytes bytes);
+PictureResult Pcx(Bytes bytes);
 
 // A picture of the given size, white, or nullopt when the size is not
 // sensible (nothing is allocated then).
 std::optional<Picture> NewPicture(int64_t width, int64_t height);
+// Why NewPicture refused this size: too large, or damaged for a size
+// that is no size at all.
+PictureResult Refused(int64_t width, int64_t height);
 
 // Sets a pixel, laying a partly transparent colour over white.
 inline void Put(Picture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {

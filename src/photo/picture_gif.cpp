@@ -34,7 +34,7 @@ struct GifCloser {
 
 }  // namespace
 
-std::optional<Picture> Gif(Bytes bytes) {
+PictureResult Gif(Bytes bytes) {
   Reader reader{bytes};
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, Read, &error));
@@ -63,7 +63,7 @@ std::optional<Picture> Gif(Bytes bytes) {
     const int64_t width = std::max<int64_t>(gif->SWidth, int64_t{frame.Left} + frame.Width);
     const int64_t height = std::max<int64_t>(gif->SHeight, int64_t{frame.Top} + frame.Height);
     auto picture = NewPicture(width, height);
-    if (!picture) return std::nullopt;
+    if (!picture) return Refused(width, height);
 
     std::vector<GifPixelType> line(frame.Width);
     const auto putLine = [&](int y) {

@@ -49,54 +49,67 @@ int ExifOrientation(const uint8_t* data, size_t size) {
   return 1;
 }
 
-// The picture as it was taken: orientation 2 to 8 mirror and/or rotate.
-Picture Upright(const Picture& in, int orientation) {
-  const bool swap = orientation >= 5;
-  Picture out{swap ? in.height : in.width, swap ? in.width : in.height, std::vector<uint8_t>(in.pixels.size())};
-  for (int y = 0; y < in.height; ++y) {
-    for (int x = 0; x < in.width; ++x) {
+// Where pixel (x, y) of the picture as stored lands in the picture as it
+// was taken: orientation 2 to 8 mirror and/or rotate. Rows are placed as
+// they are decoded, so no second copy of a large picture is ever held.
+class Upright {
+ public:
+  Upright(int orientation, int storedWidth, int storedHeight)
+      : orientation_(orientation), width_(storedWidth), height_(storedHeight) {}
+  bool Swaps() const { return orientation_ >= 5; }
+  int Width() const { return Swaps() ? height_ : width_; }
+  int Height() const { return Swaps() ? width_ : height_; }
+
+  // Copies the stored row `y` (4 bytes a pixel) into `out`.
+  void PlaceRow(const uint8_t* row, int y, Picture& out) const {
+    if (orientation_ == 1) {
+      std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width * 4], row, static_cast<size_t>(width_) * 4);
+      return;
+    }
+    for (int x = 0; x < width_; ++x) {
       int ox = x, oy = y;
-      switch (orientation) {
-        case 2: ox = in.width - 1 - x; break;
+      switch (orientation_) {
+        case 2: ox = width_ - 1 - x; break;
         case 3:
-          ox = in.width - 1 - x;
-          oy = in.height - 1 - y;
+          ox = width_ - 1 - x;
+          oy = height_ - 1 - y;
           break;
-        case 4: oy = in.height - 1 - y; break;
+        case 4: oy = height_ - 1 - y; break;
         case 5:
           ox = y;
           oy = x;
           break;
         case 6:
-          ox = in.height - 1 - y;
+          ox = height_ - 1 - y;
           oy = x;
           break;
         case 7:
-          ox = in.height - 1 - y;
-          oy = in.width - 1 - x;
+          ox = height_ - 1 - y;
+          oy = width_ - 1 - x;
           break;
         case 8:
           ox = y;
-          oy = in.width - 1 - x;
+          oy = width_ - 1 - x;
           break;
       }
-      std::memcpy(&out.pixels[(static_cast<size_t>(oy) * out.width + ox) * 4],
-                  &in.pixels[(static_cast<size_t>(y) * in.width + x) * 4], 4);
+      std::memcpy(&out.pixels[(static_cast<size_t>(oy) * out.width + ox) * 4], row + static_cast<size_t>(x) * 4, 4);
     }
   }
-  return out;
-}
+
+ private:
+  int orientation_, width_, height_;
+};
 
 }  // namespace
 
-std::optional<Picture> Jpeg(Bytes bytes) {
+PictureResult Jpeg(Bytes bytes) {
   jpeg_decompress_struct cinfo{};
   ErrorTrap trap{};
   cinfo.err = jpeg_std_error(&trap.manager);
   trap.manager.error_exit = Escape;
   trap.manager.output_message = Silent;
   std::optional<Picture> picture;
-  std::vector<uint8_t> cmykRow;
+  std::vector<uint8_t> row;
   if (setjmp(trap.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return std::nullopt;
@@ -107,40 +120,53 @@ std::optional<Picture> Jpeg(Bytes bytes) {
   jpeg_read_header(&cinfo, TRUE);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-  picture = NewPicture(cinfo.image_width, cinfo.image_height);
-  if (!picture) {
-    jpeg_destroy_decompress(&cinfo);
-    return std::nullopt;
-  }
-  jpeg_start_decompress(&cinfo);
-  if (cinfo.output_width != static_cast<JDIMENSION>(picture->width) ||
-      cinfo.output_height != static_cast<JDIMENSION>(picture->height))
-    Escape(reinterpret_cast<j_common_ptr>(&cinfo));
-  cmykRow.resize(cmyk ? static_cast<size_t>(picture->width) * 4 : 0);
-  while (cinfo.output_scanline < cinfo.output_height) {
-    uint8_t* row = &picture->pixels[static_cast<size_t>(cinfo.output_scanline) * picture->width * 4];
-    JSAMPROW target = cmyk ? cmykRow.data() : row;
-    jpeg_read_scanlines(&cinfo, &target, 1);
-    if (cmyk) {
-      // Stored inverted, as the usual writers of CMYK JPEGs do.
-      for (int x = 0; x < picture->width; ++x) {
-        const uint8_t* c = &cmykRow[x * 4];
-        row[x * 4 + 2] = static_cast<uint8_t>(c[0] * c[3] / 255);
-        row[x * 4 + 1] = static_cast<uint8_t>(c[1] * c[3] / 255);
-        row[x * 4] = static_cast<uint8_t>(c[2] * c[3] / 255);
-        row[x * 4 + 3] = 255;
-      }
-    }
+  // A phone's high-resolution photo is larger than any preview needs:
+  // libjpeg scales it down while decoding, which also saves the time.
+  for (unsigned denom = 1; denom <= 8; denom *= 2) {
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denom;
+    jpeg_calc_output_dimensions(&cinfo);
+    if (int64_t{cinfo.output_width} * cinfo.output_height <= kMaxPicturePixels) break;
   }
   int orientation = 1;
-  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next)
-    if (m->marker == JPEG_APP0 + 1 && orientation == 1) orientation = ExifOrientation(m->data, m->data_length);
+  for (jpeg_saved_marker_ptr m = cinfo.marker_list; m && orientation == 1; m = m->next)
+    if (m->marker == JPEG_APP0 + 1) orientation = ExifOrientation(m->data, m->data_length);
+  const JDIMENSION width = cinfo.output_width, height = cinfo.output_height;
+  const Upright upright(orientation, static_cast<int>(width), static_cast<int>(height));
+  picture = NewPicture(upright.Width(), upright.Height());
+  if (!picture) {
+    jpeg_destroy_decompress(&cinfo);
+    return Refused(cinfo.image_width, cinfo.image_height);
+  }
+  jpeg_start_decompress(&cinfo);
+  if (cinfo.output_width != width || cinfo.output_height != height) Escape(reinterpret_cast<j_common_ptr>(&cinfo));
+  row.resize(static_cast<size_t>(width) * 4);
+  while (cinfo.output_scanline < cinfo.output_height) {
+    const int y = static_cast<int>(cinfo.output_scanline);
+    // Upright rows decode straight into the picture.
+    uint8_t* target = orientation == 1 && !cmyk ? &picture->pixels[static_cast<size_t>(y) * width * 4] : row.data();
+    JSAMPROW rows = target;
+    jpeg_read_scanlines(&cinfo, &rows, 1);
+    if (cmyk) {
+      // Stored inverted, as the usual writers of CMYK JPEGs do.
+      for (JDIMENSION x = 0; x < width; ++x) {
+        uint8_t* c = &row[x * 4];
+        const uint8_t k = c[3];
+        const uint8_t r = static_cast<uint8_t>(c[0] * k / 255), g = static_cast<uint8_t>(c[1] * k / 255),
+                      b = static_cast<uint8_t>(c[2] * k / 255);
+        c[0] = b;
+        c[1] = g;
+        c[2] = r;
+        c[3] = 255;
+      }
+    }
+    if (target == row.data()) upright.PlaceRow(row.data(), y, *picture);
+  }
   jpeg_finish_decompress(&cinfo);
   // A truncated or damaged file decodes "successfully" with warnings.
   const bool damaged = cinfo.err->num_warnings > 0;
   jpeg_destroy_decompress(&cinfo);
   if (damaged) return std::nullopt;
-  if (orientation != 1) return Upright(*picture, orientation);
   return picture;
 }
 

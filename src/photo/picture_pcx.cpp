@@ -6,7 +6,7 @@
 
 namespace xj::decode {
 
-std::optional<Picture> Pcx(Bytes bytes) {
+PictureResult Pcx(Bytes bytes) {
   if (bytes.size() < 128) return std::nullopt;
   const uint8_t* h = bytes.data();
   const bool rle = h[2] == 1;
@@ -19,7 +19,7 @@ std::optional<Picture> Pcx(Bytes bytes) {
       (bits == 1 && (planes == 1 || planes == 4)) || (bits == 8 && (planes == 1 || planes == 3 || planes == 4));
   if (!known || lineBytes == 0 || width <= 0 || lineBytes * 8 < static_cast<size_t>(width) * bits) return std::nullopt;
   auto picture = NewPicture(width, height);
-  if (!picture) return std::nullopt;
+  if (!picture) return Refused(width, height);
 
   // 256 colours sit after the image, behind the byte 12.
   const uint8_t* palette = h + 16;

@@ -6,14 +6,14 @@
 
 namespace xj::decode {
 
-std::optional<Picture> Png(Bytes bytes) {
+PictureResult Png(Bytes bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
   auto picture = NewPicture(image.width, image.height);
   if (!picture) {
     png_image_free(&image);
-    return std::nullopt;
+    return Refused(image.width, image.height);
   }
   image.format = PNG_FORMAT_BGRA;
   if (!png_image_finish_read(&image, nullptr, picture->pixels.data(), 0, nullptr)) {

@@ -92,4 +92,11 @@ std::string PixelCanvas::ToBmp() const {
   return out;
 }
 
+bool PixelCanvas::IsAllBlack() const {
+  if (pixels_.empty()) return false;
+  for (size_t i = 0; i < pixels_.size(); i += 4)
+    if (pixels_[i] | pixels_[i + 1] | pixels_[i + 2]) return false;
+  return true;
+}
+
 }  // namespace xj

@@ -27,6 +27,8 @@ class PixelCanvas {
   // background. A size of 0 or less leaves an empty canvas.
   void Resize(int width, int height);
   void Clear();
+  // True when the canvas has pixels and every one is black.
+  bool IsAllBlack() const;
 
   // Copies a block of B, G, R, X rows (`stride` bytes apart) so that its
   // top-left lands at (x, y); whatever falls outside is cut off.

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 namespace xj {
 
 void PreviewPane::RegisterCanvasClass(HINSTANCE instance) {
@@ -19,22 +21,44 @@ void PreviewPane::Attach(HWND canvas, HWND zoomSlider) {
   zoomSlider_ = zoomSlider;
   RECT r{};
   GetClientRect(canvas, &r);
+  photoWidth_ = displayWidth_ = r.right;
+  photoHeight_ = displayHeight_ = r.bottom;
   crop_.Resize(r.right, r.bottom);
   SetWindowLongPtrW(canvas, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-void PreviewPane::ShowFile(const std::string& path, bool keepOffset, bool clearFirst) {
-  Show(LoadPictureFile(path), keepOffset, clearFirst);
-}
-
-void PreviewPane::ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst) {
-  Show(DecodePicture(bytes), keepOffset, clearFirst);
-}
-
-void PreviewPane::Show(std::optional<Picture> picture, bool keepOffset, bool clearFirst) {
-  if (const auto position = crop_.ShowPicture(std::move(picture), keepOffset, clearFirst))
-    SendMessageW(zoomSlider_, TBM_SETPOS, TRUE, *position);
+void PreviewPane::SetPhotoSize(int width, int height, int displayWidth, int displayHeight) {
+  photoWidth_ = std::max(0, width);
+  photoHeight_ = std::max(0, height);
+  displayWidth_ = std::max(0, displayWidth);
+  displayHeight_ = std::max(0, displayHeight);
+  crop_.Resize(photoWidth_, photoHeight_);
+  SetWindowPos(canvas_, nullptr, 0, 0, displayWidth_, displayHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Repaint();
+}
+
+POINT PreviewPane::ToPhoto(int x, int y) const {
+  if (displayWidth_ == photoWidth_ && displayHeight_ == photoHeight_) return {x, y};
+  return {displayWidth_ ? MulDiv(x, photoWidth_, displayWidth_) : x,
+          displayHeight_ ? MulDiv(y, photoHeight_, displayHeight_) : y};
+}
+
+PictureResult PreviewPane::ShowFile(const std::string& path, bool keepOffset, bool clearFirst, PreviewContent kind) {
+  return Show(ReadPictureFile(path), keepOffset, clearFirst, kind);
+}
+
+PictureResult PreviewPane::ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst,
+                                     PreviewContent kind) {
+  return Show(ReadPicture(bytes), keepOffset, clearFirst, kind);
+}
+
+// The picture moves into the preview; the result keeps the verdict.
+PictureResult PreviewPane::Show(PictureResult result, bool keepOffset, bool clearFirst, PreviewContent kind) {
+  if (const auto position = crop_.ShowPicture(std::move(result.picture), keepOffset, clearFirst, kind))
+    SendMessageW(zoomSlider_, TBM_SETPOS, TRUE, *position);
+  result.picture.reset();
+  Repaint();
+  return result;
 }
 
 void PreviewPane::ClearPreview() {
@@ -60,9 +84,18 @@ void PreviewPane::Paint() {
   const PixelCanvas& pixels = crop_.Pixels();
   BITMAPINFO info{};
   info.bmiHeader = {sizeof(BITMAPINFOHEADER), pixels.Width(), -pixels.Height(), 1, 32, BI_RGB};
-  if (pixels.Width() > 0 && pixels.Height() > 0)
-    SetDIBitsToDevice(dc, 0, 0, pixels.Width(), pixels.Height(), 0, 0, 0, pixels.Height(), pixels.Pixels().data(),
-                      &info, DIB_RGB_COLORS);
+  if (pixels.Width() > 0 && pixels.Height() > 0) {
+    if (displayWidth_ == pixels.Width() && displayHeight_ == pixels.Height()) {
+      SetDIBitsToDevice(dc, 0, 0, pixels.Width(), pixels.Height(), 0, 0, 0, pixels.Height(), pixels.Pixels().data(),
+                        &info, DIB_RGB_COLORS);
+    } else {
+      // Only the screen shows it smaller; the pixels stay the photo's.
+      SetStretchBltMode(dc, HALFTONE);
+      SetBrushOrgEx(dc, 0, 0, nullptr);
+      StretchDIBits(dc, 0, 0, displayWidth_, displayHeight_, 0, 0, pixels.Width(), pixels.Height(),
+                    pixels.Pixels().data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    }
+  }
   EndPaint(canvas_, &ps);
 }
 
@@ -83,11 +116,11 @@ LRESULT CALLBACK PreviewPane::CanvasProc(HWND hwnd, UINT message, WPARAM wParam,
 }
 
 LRESULT PreviewPane::OnCanvasMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  const POINT at = ToPhoto(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  const int x = at.x, y = at.y;
   switch (message) {
     case WM_PAINT: Paint(); return 0;
     case WM_ERASEBKGND: return 1;  // Paint covers everything
-    case WM_SIZE: crop_.Resize(LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_LBUTTONDOWN:
       SetCapture(canvas_);
       crop_.PressLeft(x, y);

@@ -19,9 +19,21 @@ class PreviewPane {
 
   void Attach(HWND canvas, HWND zoomSlider);
 
-  void ShowFile(const std::string& path, bool keepOffset, bool clearFirst);
-  void ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst);
+  // The photo's size in pixels, and the window's size that shows it
+  // (smaller when the photo does not fit the space for it). The window
+  // keeps its place; mouse positions are taken back to photo pixels.
+  void SetPhotoSize(int width, int height, int displayWidth, int displayHeight);
+  int PhotoWidth() const { return photoWidth_; }
+  int PhotoHeight() const { return photoHeight_; }
+
+  // A student's photo unless said otherwise. A file that cannot be shown
+  // clears the preview; the result says why.
+  PictureResult ShowFile(const std::string& path, bool keepOffset, bool clearFirst,
+                         PreviewContent kind = PreviewContent::kPhoto);
+  PictureResult ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst,
+                          PreviewContent kind = PreviewContent::kPhoto);
   void ClearPreview();
+  bool ShowsPhoto() const { return crop_.Content() == PreviewContent::kPhoto; }
   std::string Snapshot() const { return crop_.Snapshot(); }
   void ReleasePicture() { crop_.ReleasePicture(); }
   const CropCanvas& State() const { return crop_; }
@@ -32,11 +44,16 @@ class PreviewPane {
  private:
   static LRESULT CALLBACK CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnCanvasMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void Show(std::optional<Picture> picture, bool keepOffset, bool clearFirst);
+  PictureResult Show(PictureResult result, bool keepOffset, bool clearFirst, PreviewContent kind);
   void Paint();
   void Repaint();
 
+  // A mouse position in the window, in photo pixels.
+  POINT ToPhoto(int x, int y) const;
+
   CropCanvas crop_{154, 189};
+  int photoWidth_ = 154, photoHeight_ = 189;
+  int displayWidth_ = 154, displayHeight_ = 189;
   HWND canvas_ = nullptr;
   HWND zoomSlider_ = nullptr;
 };

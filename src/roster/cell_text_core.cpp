@@ -1,5 +1,6 @@
 // The texts that the Windows conversion of automation values gives in a
 // Chinese (PRC) user locale, for builds that have no such conversion.
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,13 @@ namespace {
 // number needs one, and never "-0".
 std::string NumberText(double number) {
   if (number == 0) return "0";
+  // Whole numbers below 10^15 print as their digits either way; most
+  // numbers in a roster are such, and this spares the general formatting.
+  if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(number)).ptr;
+    return std::string(digits, end);
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%.15G", number);
   return text;

@@ -1,15 +1,67 @@
 #include "roster/class_check_win32.h"
 
+#include <shellapi.h>
+
 #include "app/control_ids.h"
 #include "app/startup.h"
 #include "base/file_io.h"
 #include "base/text.h"
 #include "base/ui_win32.h"
+#include "roster/class_check.h"
+#include "base/wide_win32.h"
 #include "photo/photo_rules.h"
 #include "roster/photo_store.h"
 #include "roster/safe_path.h"
 
 namespace xj {
+namespace {
+
+// Each entry of a folder, "." and ".." left out.
+template <typename Visit>
+void ForEachEntry(const std::wstring& folder, Visit visit) {
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") visit(found);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+bool IsFolder(const WIN32_FIND_DATAW& found) {
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool HoldsReadOnly(const std::wstring& folder) {
+  bool readOnly = false;
+  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& found) {
+    if (readOnly) return;
+    if (IsFolder(found)) {
+      readOnly = HoldsReadOnly(folder + L"\\" + found.cFileName);
+    } else {
+      readOnly = found.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+    }
+  });
+  return readOnly;
+}
+
+// What clearing takes away, each path ended by a zero: every file that is
+// not read-only, and every folder that holds no read-only file; a
+// read-only file stays, and so do the folders around it.
+void CollectRemovable(const std::wstring& folder, std::wstring& list) {
+  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& found) {
+    const std::wstring path = folder + L"\\" + found.cFileName;
+    if (IsFolder(found) && HoldsReadOnly(path)) {
+      CollectRemovable(path, list);
+    } else if (IsFolder(found) || !(found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+      list += path;
+      list += L'\0';
+    }
+  });
+}
+
+}  // namespace
 
 void ClassCheck::CheckAll() {
   state_.qualifiedCount = 0;
@@ -18,25 +70,11 @@ void ClassCheck::CheckAll() {
     ShowMessage(window_, "一条学生数据也没有啊！", "提示：");
     return;
   }
-  roster_.Fill([&](RosterList& list) {
-    for (int row = 0; row < rows; ++row) {
-      const std::string path = PhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
-                                         list.Cell(row, k姓名), list.Cell(row, k身份证号码));
-      if (!FileExists(path)) {
-        list.SetCell(row, k生成照片情况, "照片不存在");
-        continue;
-      }
-      const int64_t kb = KilobytesFromBytes(FileSizeOnDisk(path).value_or(kUnknownFileSize));
-      const int minimum = TextToInt(GetText(Control(图片最小编辑框)));
-      const int maximum = TextToInt(GetText(Control(图片最大编辑框)));
-      if (InSizeWindow(kb, minimum, maximum)) {
-        list.SetCell(row, k生成照片情况, "合格");
-        ++state_.qualifiedCount;
-      } else {
-        list.SetCell(row, k生成照片情况, "图片文件大小不在要求范围内");
-      }
-    }
-  });
+  // The option and the size window cannot change while the check runs on
+  // the GUI thread: read once, they are what every row would read.
+  const CheckOptions options{state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
+                             TextToInt(GetText(Control(图片最小编辑框))), TextToInt(GetText(Control(图片最大编辑框)))};
+  roster_.ChangeStatuses([&](Roster& roster) { state_.qualifiedCount = CheckClass(roster, options); });
   const bool allPassed = state_.qualifiedCount == rows;
   ShowMessage(window_, allPassed ? "一键检测完毕，可以制作压缩包。" : "存在不合格照片，请修改。", "提示：");
   EnableWindow(Control(制压缩包), allPassed);
@@ -45,10 +83,28 @@ void ClassCheck::CheckAll() {
 void ClassCheck::ClearPhotos() {
   if (!ShowMessage(window_, "是否删除原有照片？", "请您确认：", MessageButtons::kOkCancel)) return;
   const std::string folder = PhotoFolderFor(state_.runDirectory) + kPathSeparator;
-  if (IsSafeAbsolutePath(folder) && IsDirectory(folder)) {
-    RemoveTree(folder);
-    EnsureDirectory(folder);
+  if (!IsSafeAbsolutePath(folder) || !IsDirectory(folder)) return;
+  // To the Recycle Bin, never destroyed: a wrong click can be undone there.
+  std::wstring list;
+  CollectRemovable(Widen(PhotoFolderFor(state_.runDirectory)), list);
+  bool allMoved = true;
+  if (!list.empty()) {
+    list += L'\0';
+    SHFILEOPSTRUCTW operation{};
+    operation.hwnd = window_;
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = list.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    allMoved = SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
   }
+  EnsureDirectory(folder);
+  // Nothing is left to pack, and no row's verdict still holds.
+  roster_.ChangeStatuses([](Roster& rows) {
+    for (int row = 0; row < rows.RowCount(); ++row) rows.SetStatus(row, "");
+  });
+  state_.qualifiedCount = 0;
+  EnableWindow(Control(制压缩包), FALSE);
+  if (!allMoved) ShowMessage(window_, "有些文件未能移到回收站，仍留在照片文件夹中。", "提示：");
 }
 
 }  // namespace xj

@@ -1,6 +1,7 @@
 #include "roster/photo_store.h"
 
 #include "base/file_io.h"
+#include "base/text.h"
 
 namespace xj {
 
@@ -9,10 +10,36 @@ std::string PhotoPath(std::string_view runDirectory, bool withName, std::string_
   path += kPathSeparator;
   path += "images";
   path += kPathSeparator;
-  if (withName) path += name;
-  path += id;
-  path += ".jpg";
-  return path;
+  return path + PhotoFileName(withName, name, id);
+}
+
+std::string PhotoFileName(bool withName, std::string_view name, std::string_view id) {
+  std::string file;
+  if (withName) file += name;
+  file += id;
+  file += ".jpg";
+  return file;
+}
+
+std::optional<std::string> FileNameFault(std::string_view fileName) {
+  for (const char c : fileName) {
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+      return "含有文件名不能使用的字符（\\ / : * ? \" < > | 等）";
+  }
+  if (fileName.empty() || fileName.find_first_not_of('.') == std::string_view::npos)
+    return "不能只由“.”组成";
+  if (fileName.back() == '.' || fileName.back() == ' ') return "不能以“.”或空格结尾";
+  // A device name stays a device whatever extension follows it.
+  std::string_view stem = fileName.substr(0, fileName.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  const std::string lower = AsciiLower(stem);
+  static constexpr std::string_view kDevices[] = {"con", "prn", "aux", "nul"};
+  bool device = false;
+  for (const auto d : kDevices) device |= lower == d;
+  if (lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) && lower[3] >= '1' && lower[3] <= '9')
+    device = true;
+  if (device) return "是系统保留的设备名";
+  return std::nullopt;
 }
 
 }  // namespace xj

@@ -1,6 +1,7 @@
 // Where a student's photo lives: the photo folder beside the program,
 // the file named by the ID number (after the name, when that option is on).
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,5 +10,15 @@ namespace xj {
 // runDirectory + "\images\" + (name when withName) + id + ".jpg", by plain
 // concatenation: nothing is cleaned.
 std::string PhotoPath(std::string_view runDirectory, bool withName, std::string_view name, std::string_view id);
+
+// Why `fileName` cannot name a file of its own in a folder: the reason, to
+// follow the name in a message, or nullopt when it can. Refused are path
+// separators and the other characters Windows keeps out of names, control
+// characters, "." and "..", a trailing dot or space, and the device names
+// (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), with any extension.
+std::optional<std::string> FileNameFault(std::string_view fileName);
+
+// The photo's file name alone: (name when withName) + id + ".jpg".
+std::string PhotoFileName(bool withName, std::string_view name, std::string_view id);
 
 }  // namespace xj

@@ -1,50 +1,52 @@
 #include "roster/roster_list_win32.h"
 
-#include <commctrl.h>
-
 #include <algorithm>
 
+#include "base/text.h"
 #include "base/wide_win32.h"
 
 namespace xj {
+namespace {
 
-int RosterList::RowCount() const { return ListView_GetItemCount(list_); }
-
-int RosterList::AppendRow(int position, std::string_view text) {
-  std::wstring wide = Widen(text);
-  LVITEMW item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = std::clamp(position, 0, RowCount());
-  item.pszText = wide.data();
-  return static_cast<int>(SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+void CopyText(std::string_view utf8, wchar_t* out, int capacity) {
+  if (!out || capacity <= 0) return;
+  const std::wstring wide = Widen(utf8);
+  const size_t n = std::min(wide.size(), static_cast<size_t>(capacity - 1));
+  wide.copy(out, n);
+  out[n] = L'\0';
 }
 
-void RosterList::SetCell(int row, int column, std::string_view text) {
-  std::wstring wide = Widen(text);
-  LVITEMW item{};
-  item.iSubItem = column;
-  item.pszText = wide.data();
-  SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-}
-
-std::string RosterList::Cell(int row, int column) const {
-  if (row < 0 || row >= RowCount()) return {};
-  for (size_t size = 256;; size *= 2) {
-    std::wstring buffer(size, L'\0');
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer.data();
-    item.cchTextMax = static_cast<int>(size);
-    const auto n = static_cast<size_t>(
-        std::max<LRESULT>(SendMessageW(list_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)), 0));
-    if (n + 1 < size) {
-      buffer.resize(n);
-      return Narrow(buffer);
-    }
+// Type-to-find: the next row from `start` on, wrapping round, whose first
+// column begins with (or, without LVFI_PARTIAL, is) the typed text,
+// ignoring the case of ASCII letters.
+int FindRow(const Roster& roster, const LVFINDINFOW& find, int start) {
+  if (!(find.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.psz) return -1;
+  const std::string wanted = Narrow(find.psz);
+  const int rows = roster.RowCount();
+  for (int i = 0; i < rows; ++i) {
+    const int row = (std::max(start, 0) + i) % rows;
+    const std::string& text = roster.Cell(row, k序号);
+    const bool match = (find.flags & LVFI_PARTIAL) ? AsciiEqualNoCase(text.substr(0, wanted.size()), wanted)
+                                                   : AsciiEqualNoCase(text, wanted);
+    if (match) return row;
+    if (!(find.flags & LVFI_WRAP) && row == rows - 1) break;
   }
+  return -1;
 }
 
-void RosterList::Clear() { ListView_DeleteAllItems(list_); }
+}  // namespace
+
+void RosterList::Replace(std::vector<TemplateRow> rows) {
+  ListView_DeleteAllItems(list_);
+  roster_.Replace(std::move(rows));
+  ListView_SetItemCountEx(list_, roster_.RowCount(), 0);
+}
+
+void RosterList::SetStatus(int row, std::string_view status) {
+  if (roster_.SetStatus(row, status)) ListView_RedrawItems(list_, row, row);
+}
+
+int RosterList::CurrentRow() const { return ListView_GetNextItem(list_, -1, LVNI_SELECTED); }
 
 void RosterList::SelectRow(int row) {
   if (row < 0 || row >= RowCount()) return;
@@ -53,7 +55,20 @@ void RosterList::SelectRow(int row) {
 
 void RosterList::ScrollIntoView(int row) { ListView_EnsureVisible(list_, row, FALSE); }
 
-int RosterList::SelectedRow() const { return ListView_GetNextItem(list_, -1, LVNI_SELECTED); }
+bool RosterList::Answer(const NMHDR& header, LRESULT& result) const {
+  if (header.code == LVN_GETDISPINFOW) {
+    auto& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
+    if (item.mask & LVIF_TEXT) CopyText(roster_.Cell(item.iItem, item.iSubItem), item.pszText, item.cchTextMax);
+    result = 0;
+    return true;
+  }
+  if (header.code == LVN_ODFINDITEMW) {
+    const auto& find = reinterpret_cast<const NMLVFINDITEMW&>(header);
+    result = FindRow(roster_, find.lvfi, find.iStart);
+    return true;
+  }
+  return false;
+}
 
 bool RosterList::FocusMoved(const NMHDR& header) {
   if (header.code != LVN_ITEMCHANGED) return false;

@@ -1,47 +1,60 @@
-// The roster list view: one row per student, five text columns.
+// The roster list view: an owner-data list over the roster the program
+// holds. Filling it costs nothing per row; it asks for the texts of the
+// rows it draws.
 #pragma once
 #include <windows.h>
+// After windows.h.
+#include <commctrl.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "roster/roster.h"
 
 namespace xj {
 
-enum RosterColumn { k序号 = 0, k姓名 = 1, k性别 = 2, k身份证号码 = 3, k生成照片情况 = 4 };
-
 class RosterList {
  public:
+  // The list must have been created with this style among its own.
+  static constexpr DWORD kStyle = LVS_OWNERDATA;
+
   void Attach(HWND list) { list_ = list; }
 
-  int RowCount() const;
-  // Inserts a row holding `text` in column 0; a position at or past the
-  // end appends. Returns the new row's index.
-  int AppendRow(int position, std::string_view text);
-  void SetCell(int row, int column, std::string_view text);
+  int RowCount() const { return roster_.RowCount(); }
   // Empty for a row that does not exist.
-  std::string Cell(int row, int column) const;
-  void Clear();
+  const std::string& Cell(int row, int column) const { return roster_.Cell(row, column); }
+  const Roster& Students() const { return roster_; }
+
+  // A new class: every row redrawn, none selected.
+  void Replace(std::vector<TemplateRow> rows);
+  // The photo status (生成照片情况) of student `row`, shown at once; a row
+  // that does not exist changes nothing.
+  void SetStatus(int row, std::string_view status);
+  // Runs `changes` on the roster's statuses, then redraws the list once.
+  template <typename Changes>
+  void ChangeStatuses(Changes changes) {
+    changes(roster_);
+    InvalidateRect(list_, nullptr, FALSE);
+  }
+
+  // The current student: the selected row, -1 when none.
+  int CurrentRow() const;
   // Selects the row and gives it the focus mark; a row that does not
   // exist changes nothing.
   void SelectRow(int row);
   void ScrollIntoView(int row);
-  int SelectedRow() const;
 
-  // Runs many changes with one repaint at the end.
-  template <typename Changes>
-  void Fill(Changes changes) {
-    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-    changes(*this);
-    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list_, nullptr, TRUE);
-  }
-
+  // Answers the list's questions about its rows (texts, type-to-find);
+  // true when `header` was one of them, with the answer in `result`.
+  bool Answer(const NMHDR& header, LRESULT& result) const;
   // True when a LVN_ITEMCHANGED notification moved the focus mark to a row
   // that did not have it.
   static bool FocusMoved(const NMHDR& header);
 
  private:
   HWND list_ = nullptr;
+  Roster roster_;
 };
 
 }  // namespace xj

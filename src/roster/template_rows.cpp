@@ -1,7 +1,8 @@
 #include "roster/template_rows.h"
 
-#include <map>
+#include <unordered_map>
 
+#include "base/file_io.h"
 #include "base/text.h"
 
 namespace xj {
@@ -25,6 +26,14 @@ std::string RowName(size_t index) { return "第" + IntToText(static_cast<int64_t
 
 }  // namespace
 
+std::string FindTemplate(const std::string& directory) {
+  for (const char* name : {"数据模板.xls", "数据模板.xlsx", "数据模板.xlsm", "数据模板.ods", "数据模板.csv"}) {
+    std::string path = JoinPath(directory, name);
+    if (FileExists(path)) return path;
+  }
+  return {};
+}
+
 void DropTrailingEmptyRows(std::vector<TemplateRow>& rows) {
   while (!rows.empty() && rows.back() == TemplateRow{}) rows.pop_back();
 }
@@ -32,7 +41,8 @@ void DropTrailingEmptyRows(std::vector<TemplateRow>& rows) {
 std::vector<std::string> IdWarnings(const std::vector<std::string>& ids) {
   std::vector<std::string> lines;
   // File names on Windows ignore case: "…123x" and "…123X" are one file.
-  std::map<std::string, size_t> firstRow;
+  std::unordered_map<std::string, size_t> firstRow;
+  firstRow.reserve(ids.size());
   for (size_t i = 0; i < ids.size(); ++i) {
     const std::string& id = ids[i];
     if (TrimBlanks(id).empty()) {

@@ -8,6 +8,12 @@ namespace xj {
 
 using TemplateRow = std::array<std::string, 4>;
 
+// The template beside the program: 数据模板.xls, or when there is none
+// the first of 数据模板.xlsx, .xlsm, .ods and .csv that exists (teachers
+// keep the name and the extension their spreadsheet program gave).
+// Empty when none exists.
+std::string FindTemplate(const std::string& directory);
+
 // Rows at the end whose four cells are all empty are not students: a
 // sheet's used range often runs on over rows that were only formatted.
 // Empty rows between students stay.

@@ -112,18 +112,44 @@ TEST(CropCanvasDrag, MovesThePictureAndLeavesEarlierPaintsBehind) {
   EXPECT_EQ(canvas.OffsetX(), 0);
 }
 
-TEST(CropCanvasFailure, APictureThatCouldNotBeDecodedPaintsNothing) {
+// The earlier picture belonged to someone else: nothing of it stays.
+TEST(CropCanvasFailure, APictureThatCouldNotBeDecodedClearsThePreview) {
   CropCanvas canvas(154, 189);
-  canvas.ShowPicture(Solid(154, 189, {9, 9, 9}), false, false);
-  EXPECT_EQ(canvas.ShowPicture(std::nullopt, false, false), std::nullopt);
-  EXPECT_FALSE(canvas.HasPicture());
-  EXPECT_EQ(canvas.DrawWidth(), 0);
-  EXPECT_TRUE(Same(canvas.Pixels().At(70, 70), {9, 9, 9}));
-  canvas.ShowPicture(std::nullopt, false, true);
-  EXPECT_TRUE(Same(canvas.Pixels().At(70, 70), kPreviewBackground));
+  for (bool clearFirst : {false, true}) {
+    canvas.ShowPicture(Solid(154, 189, {9, 9, 9}), false, false);
+    EXPECT_EQ(canvas.ShowPicture(std::nullopt, false, clearFirst), std::nullopt);
+    EXPECT_FALSE(canvas.HasPicture());
+    EXPECT_EQ(canvas.DrawWidth(), 0);
+    EXPECT_TRUE(Same(canvas.Pixels().At(70, 70), kPreviewBackground));
+    EXPECT_EQ(canvas.Content(), PreviewContent::kNothing);
+  }
   canvas.PressLeft(0, 0);
   canvas.MoveMouse(5, 5);  // dragging nothing is harmless
   EXPECT_TRUE(Same(canvas.Pixels().At(0, 0), kPreviewBackground));
+}
+
+// Saving asks what the pixels show: a cleared preview shows nothing until
+// a drag or zoom paints its picture again.
+TEST(CropCanvasContent, FollowsWhatThePixelsShow) {
+  CropCanvas canvas(154, 189);
+  EXPECT_EQ(canvas.Content(), PreviewContent::kNothing);
+  canvas.ShowPicture(Pattern(300, 400), false, false, PreviewContent::kSample);
+  EXPECT_EQ(canvas.Content(), PreviewContent::kSample);
+  canvas.ShowPicture(Pattern(300, 400), false, false);
+  EXPECT_EQ(canvas.Content(), PreviewContent::kPhoto);
+  canvas.ClearPreview();
+  EXPECT_EQ(canvas.Content(), PreviewContent::kNothing);
+  canvas.PressLeft(0, 0);
+  canvas.MoveMouse(3, 3);
+  canvas.ReleaseLeft();
+  EXPECT_EQ(canvas.Content(), PreviewContent::kPhoto);
+  canvas.ClearPreview();
+  canvas.ZoomSliderMoved(canvas.ZoomFloor() + 5);
+  EXPECT_EQ(canvas.Content(), PreviewContent::kPhoto);
+  canvas.ReleasePicture();
+  canvas.ClearPreview();
+  canvas.ZoomSliderMoved(150);
+  EXPECT_EQ(canvas.Content(), PreviewContent::kNothing);
 }
 
 TEST(ScaledPicture, AveragesTheAreaEachPixelCovers) {

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include "app/startup.h"
 #include "support/temp_dir.h"
 
@@ -69,6 +78,84 @@ TEST(FolderAcceptsNewFile, LeavesNoProbeBehindAndSaysNoForAMissingFolder) {
   EXPECT_TRUE(FolderAcceptsNewFile(dir.Path()));
   EXPECT_TRUE(dir.Entries().empty());
   EXPECT_FALSE(FolderAcceptsNewFile(dir / "不存在"));
+}
+
+TEST(TemporaryFiles, OursAreKnownByTheirNameWithTheWritersProcess) {
+  const struct {
+    const char* name;
+    std::optional<uint32_t> owner;
+  } cases[] = {
+      {"110101200901010011.jpg.~4242-17.tmp", 4242},
+      {"设置.kym.~32-0.tmp", 32},
+      {".~7-7.tmp", 7},
+      {"a.jpg.~1.tmp", std::nullopt},  // no serial
+      {"a.jpg.~x-1.tmp", std::nullopt},
+      {"a.jpg.~1-2.tmp.jpg", std::nullopt},
+      {"a.jpg.~-2.tmp", std::nullopt},
+      {"a.jpg.~99999999999-1.tmp", std::nullopt},  // no process has that id
+      {"a~1-2.tmp", std::nullopt},
+      {"Thumbs.db", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TemporaryFileOwner(c.name), c.owner) << c.name;
+  const std::string made = TemporaryNameBeside("照片.jpg");
+  EXPECT_EQ(TemporaryFileOwner(made), CurrentProcessId()) << made;
+  std::string fromAnotherThread;
+  std::thread([&] { fromAnotherThread = TemporaryNameBeside("照片.jpg"); }).join();
+  EXPECT_NE(fromAnotherThread, made) << "a save in the background needs a name of its own";
+}
+
+TEST(TemporaryFiles, StartUpRemovesThoseOfRunsThatEnded) {
+  test::TempDir dir;
+  const std::string images = dir / "images";
+  ASSERT_TRUE(EnsureDirectory(images));
+  const std::string ended = ".~" + std::to_string(0x7FFFFFF0) + "-1.tmp";  // no such process
+  const std::string mine = ".~" + std::to_string(CurrentProcessId()) + "-1.tmp";
+  for (const std::string& path : {dir / ("设置.kym" + ended), JoinPath(images, "1.jpg" + ended),
+                                  JoinPath(images, "2.jpg" + mine), JoinPath(images, "1.jpg"), dir / "notes.~1-2.txt"})
+    ASSERT_TRUE(WriteNewFile(path, "x"));
+  RemoveStaleTemporaryFiles(dir.Path());
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"images", "notes.~1-2.txt"}));
+  EXPECT_EQ(FileNamesIn(images), std::vector<std::string>{"1.jpg"});
+}
+
+#ifndef _WIN32
+TEST(TemporaryFiles, ThoseOfACopyStillRunningStay) {
+  test::TempDir dir;
+  const pid_t copy = fork();
+  if (copy == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(copy, 0);
+  const std::string path = dir / ("设置.kym.~" + std::to_string(copy) + "-3.tmp");
+  ASSERT_TRUE(WriteNewFile(path, "being written"));
+  RemoveStaleTemporaryFiles(dir.Path());
+  EXPECT_TRUE(FileExists(path));
+  kill(copy, SIGKILL);
+  waitpid(copy, nullptr, 0);
+  RemoveStaleTemporaryFiles(dir.Path());
+  EXPECT_FALSE(FileExists(path));
+}
+#endif
+
+TEST(FilesIn, ListsTheFilesWithTheirSizesAndNothingElse) {
+  test::TempDir dir;
+  ASSERT_TRUE(ReplaceFileContents(dir / "照片 1.jpg", std::string(1500, 'a')));
+  ASSERT_TRUE(ReplaceFileContents(dir / "empty", ""));
+  ASSERT_TRUE(EnsureDirectory(dir / "sub.jpg"));
+  ASSERT_TRUE(ReplaceFileContents(JoinPath(dir / "sub.jpg", "below.jpg"), "x"));
+  auto files = FilesIn(dir.Path());
+  ASSERT_TRUE(files);
+  std::sort(files->begin(), files->end(), [](auto& a, auto& b) { return a.name < b.name; });
+  ASSERT_EQ(files->size(), 2u);
+  EXPECT_EQ((*files)[0].name, "empty");
+  EXPECT_EQ((*files)[0].sizeOnDisk, 0u);
+  EXPECT_EQ((*files)[1].name, "照片 1.jpg");
+  EXPECT_EQ((*files)[1].sizeOnDisk, FileSizeOnDisk(dir / "照片 1.jpg"));
+
+  EXPECT_FALSE(FilesIn(dir / "missing"));
+  ASSERT_TRUE(EnsureDirectory(dir / "bare"));
+  EXPECT_EQ(FilesIn(dir / "bare").value_or(std::vector<FolderFile>(1)).size(), 0u);
 }
 
 TEST(ReplaceFileContents, ReplacesAndRemoves) {

@@ -7,6 +7,7 @@
 #include "base/file_io.h"
 #include "photo/pixel_canvas.h"
 #include "support/fixture.h"
+#include "support/phone_photo.h"
 #include "support/temp_dir.h"
 
 namespace xj {
@@ -113,11 +114,52 @@ TEST(PictureLoader, RefusesAbsurdSizesButTakesTallPictures) {
   std::string huge = PixelCanvas(1, 1, {0, 0, 0}).ToBmp();
   huge[18] = huge[19] = huge[22] = huge[23] = '\xFF';
   EXPECT_EQ(Decode(huge), std::nullopt);
+  const auto refused = ReadPicture({reinterpret_cast<const uint8_t*>(huge.data()), huge.size()});
+  EXPECT_EQ(refused.fault, PictureFault::kTooLarge);
+  EXPECT_EQ(refused.claimedWidth, 65535);
+  EXPECT_EQ(refused.claimedHeight, 65535);
 
   const auto tall = Decode(PixelCanvas(1, 40000, {10, 20, 30}).ToBmp());
   ASSERT_TRUE(tall);
   EXPECT_EQ(tall->height, 40000);
   EXPECT_TRUE(Near(At(*tall, 0, 39999), {30, 20, 10}, 0));
+}
+
+TEST(PictureLoader, SaysWhyThereIsNoPicture) {
+  test::TempDir dir;
+  const std::string jpeg = Bytes("quad.jpg");
+  const struct {
+    const char* what;
+    std::string bytes;
+    PictureFault fault;
+  } cases[] = {
+      {"a whole JPEG", jpeg, PictureFault::kNone},
+      {"a JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), PictureFault::kDamaged},
+      {"a PNG cut short", Bytes("quad.png").substr(0, 40), PictureFault::kDamaged},
+      {"text", "not a picture at all", PictureFault::kNotAPicture},
+      {"an empty file", "", PictureFault::kNotAPicture},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(ReplaceFileContents(dir / "photo.jpg", c.bytes));
+    const PictureResult result = ReadPictureFile(dir / "photo.jpg");
+    EXPECT_EQ(result.fault, c.fault);
+    EXPECT_EQ(result.picture.has_value(), c.fault == PictureFault::kNone);
+  }
+  EXPECT_EQ(ReadPictureFile(dir / "missing.jpg").fault, PictureFault::kUnreadable);
+}
+
+// A JPEG above the pixel limit comes at half its size, turned upright.
+TEST(PictureLoader, ScalesAJpegAboveTheLimitWhileDecoding) {
+  const auto picture = Decode(test::PhoneJpeg({9000, 7500, 6, true}));
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width, 4500);
+  ASSERT_EQ(picture->height, 3750);
+  const int w = picture->width, h = picture->height;
+  EXPECT_TRUE(Near(At(*picture, w / 4, h / 4), kRed, 8));
+  EXPECT_TRUE(Near(At(*picture, w * 3 / 4, h / 4), kGreen, 8));
+  EXPECT_TRUE(Near(At(*picture, w / 4, h * 3 / 4), kBlue, 8));
+  EXPECT_TRUE(Near(At(*picture, w * 3 / 4, h * 3 / 4), kYellow, 8));
 }
 
 }  // namespace

@@ -2,8 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include "base/file_io.h"
+#include "support/temp_dir.h"
+
 namespace xj {
 namespace {
+
+TEST(TemplateRowsTest, FindsTheTemplateUnderItsOtherNamesOnlyWithoutTheXlsFile) {
+  const struct {
+    std::vector<const char*> present;
+    const char* found;  // nullptr: none
+  } cases[] = {
+      {{}, nullptr},
+      {{"数据模板.xls", "数据模板.xlsx"}, "数据模板.xls"},
+      {{"数据模板.csv", "数据模板.xlsx"}, "数据模板.xlsx"},
+      {{"数据模板.ods", "数据模板.xlsm"}, "数据模板.xlsm"},
+      {{"数据模板.csv"}, "数据模板.csv"},
+      {{"数据模板.xls.txt", "模板.xlsx"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    test::TempDir dir;
+    for (const char* name : c.present) ASSERT_TRUE(WriteNewFile(dir / name, "x"));
+    EXPECT_EQ(FindTemplate(dir.Path()), c.found ? dir / c.found : "") << (c.found ? c.found : "none");
+  }
+}
 
 TEST(TemplateRowsTest, DropsOnlyTheEmptyRowsAtTheEnd) {
   const TemplateRow student = {"1", "张三", "男", "110101200801011230"};

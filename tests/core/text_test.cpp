@@ -31,6 +31,20 @@ TEST(TextToInt, FollowsTheProgramsNumberRule) {
   for (const auto& c : cases) EXPECT_EQ(TextToInt(c.text), c.expected) << '"' << c.text << '"';
 }
 
+// A stored value is taken only when all of it is a number in range.
+TEST(NumberInRange, TakesWholeNumbersInsideTheRangeOnly) {
+  const struct {
+    const char* text;
+    std::optional<int32_t> expected;
+  } cases[] = {
+      {"75", 75},       {" 10 ", 10},   {"100", 100},     {"+50", 50},   {"9", std::nullopt},
+      {"101", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"7x", std::nullopt},
+      {"-", std::nullopt},   {"99999999999", std::nullopt}, {"\xEF\xBC\x95\xEF\xBC\x90", std::nullopt},  // full-width 50
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberInRange(c.text, 10, 100), c.expected) << '"' << c.text << '"';
+  EXPECT_EQ(NumberInRange("-5", -10, 10), -5);
+}
+
 TEST(TextHelpers, TouchOnlyAsciiLetters) {
   EXPECT_EQ(AsciiLower("Photo.JPEG 张三X"), "photo.jpeg 张三x");
   EXPECT_TRUE(AsciiEqualNoCase("Key", "kEY"));

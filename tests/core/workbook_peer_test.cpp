@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "roster/cell_text.h"
-#include "roster/workbook_reader.h"
+#include "roster/workbook/workbook.h"
 #include "support/fixture.h"
 
 namespace xj {

@@ -100,6 +100,35 @@ TEST_F(ZipWriterTest, ReplacesAnOlderArchiveOnlyWhenTheNewOneIsComplete) {
   EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"images", "placeholder"}));
 }
 
+// A name GBK cannot hold goes in as UTF-8, flagged so; the others keep
+// their GBK names.
+TEST_F(ZipWriterTest, StoresNamesGbkCannotHoldInUtf8) {
+  const std::string archive = dir_ / "2019级•一班.zip";
+  ASSERT_TRUE(WriteNewFile(dir_ / "images/금한.jpg", "\xFF\xD8 korean"));
+  ArchiveWriter writer;
+  ASSERT_TRUE(writer.OpenUtf8(archive));
+  writer.AddUtf8(dir_ / "images/금한.jpg", "a\\금한.jpg");
+  writer.AddUtf8(dir_ / "images/张三110101200801011248.jpg", "张三110101200801011248.jpg");
+  ASSERT_TRUE(writer.Compress(3, ""));
+  ASSERT_TRUE(writer.Close());
+  const auto entries = test::ReadArchive(archive);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "a/금한.jpg");
+  EXPECT_EQ(entries[0].content, "\xFF\xD8 korean");
+  EXPECT_EQ(entries[1].name, "张三110101200801011248.jpg");
+  EXPECT_EQ(writer.FailedSource(), "");
+
+  // The first file that could not be read is named.
+  ASSERT_TRUE(writer.OpenUtf8(archive));
+  writer.AddUtf8(dir_ / "images/Thumbs.db", "Thumbs.db");
+  writer.AddUtf8(dir_ / "images/gone.jpg", "gone.jpg");
+  writer.AddUtf8(dir_ / "images/gone too.jpg", "gone too.jpg");
+  EXPECT_FALSE(writer.Compress(3, ""));
+  EXPECT_EQ(writer.FailedSource(), dir_ / "images/gone.jpg");
+  EXPECT_FALSE(writer.Close());
+  EXPECT_FALSE(FileExists(archive));
+}
+
 #ifndef _WIN32
 // Runs a shell command; its output, and its exit status through `status`.
 std::string Shell(const std::string& command, int& status) {
@@ -148,6 +177,16 @@ TEST_F(ZipWriterTest, OtherZipToolsAcceptTheArchiveAndFindTheNames) {
     expected += name + (name == "Thumbs.db" ? " 8 " : " 0 ") + md5;
   }
   EXPECT_EQ(out, expected);
+
+  // A UTF-8 name is read as such, by the flag.
+  ArchiveWriter writer;
+  ASSERT_TRUE(writer.OpenUtf8(archive));
+  writer.AddUtf8(dir_ / "images/Thumbs.db", "금한.db");
+  ASSERT_TRUE(writer.Compress(3, "") && writer.Close());
+  out = Shell("python3 -c \"import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).namelist())\" " + quoted, status);
+  EXPECT_EQ(out, "['금한.db']\n");
+  out = Shell("7z l -slt " + quoted + " | grep '^Path = '", status);
+  EXPECT_EQ(out, "Path = " + archive + "\nPath = 금한.db\n");
 }
 #endif
 

@@ -136,7 +136,7 @@ TEST_F(Camera, OpensOnceBesideTheMainWindowInCameraMode) {
 
 TEST_F(Camera, AGrabShowsTheAreaAsA640x480FrameFittedToThePreview) {
   // A passing one-click check first: the grab must leave packaging as it is.
-  app_.AddRosterRow({"1", "李四", "女", "110101200901010011"});
+  ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", "110101200901010011"}}));
   dir_.Write("images\\110101200901010011.jpg", std::string(20000, 'x'));
   app_.Click(一键检测);
   const auto box = app_.WaitMessageBox();
@@ -171,7 +171,7 @@ TEST_F(Camera, AGrabShowsTheAreaAsA640x480FrameFittedToThePreview) {
 // drag afterwards paints the frame alone over the background: its edges
 // show where it ends.
 TEST_F(Camera, TheFrameIsDrawn252x189FromTheTopLeft) {
-  app_.AddRosterRow({"1", "李四", "女", "110101200901010011"});
+  ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", "110101200901010011"}}));
   app_.ClickRosterRow(0);
   app_.SetText(图片最小编辑框, "-1");  // any size passes: the save is only here to clear
   app_.SetText(图片最大编辑框, "500");

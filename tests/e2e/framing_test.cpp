@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "app/control_ids.h"
+#include "app/main_window_layout.h"
 #include "base/gbk.h"
 #include "harness.h"
+#include "photo/picture.h"
 #include "photo/pixel_canvas.h"
 
 namespace xj::e2e {
@@ -62,6 +64,77 @@ TEST(Categories, FirstStartAppliesPrimaryAndSecondaryAndStoresIt) {
       << "portrait A fills the preview";
 }
 
+// The visible controls the preview lies over.
+std::vector<int> Covered(const App& app) {
+  std::vector<int> covered;
+  const RECT canvas = app.Rect(画板1);
+  for (const ControlSpec& c : MainWindowControls()) {
+    if (c.id == 画板1 || !app.IsVisible(c.id)) continue;
+    RECT other = app.Rect(c.id), both{};
+    if (IntersectRect(&both, &canvas, &other)) covered.push_back(c.id);
+  }
+  return covered;
+}
+
+// A custom size larger than the preview's space is shown scaled down in
+// that space; the photo keeps its exact size and the size comes back at
+// the next start.
+TEST(Categories, ALargeCustomSizeIsShownSmallerAndCoversNoControl) {
+  RunDirectory dir;
+  dir.Write("photo.bmp", SolidBmp(600, 800, {30, 140, 90}));
+  const struct {
+    int width, height;
+    Place place;
+  } cases[] = {
+      {154, 189, {443, 8, 154, 189}},  // fits: shown as it is
+      {272, 212, {384, 8, 272, 212}},  // fills the space exactly
+      {358, 441, {434, 8, 172, 212}},
+      {600, 200, {384, 8, 272, 90}},
+  };
+  {
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    ASSERT_TRUE(app.PutRoster({{"1", "李四", "女", "110101200901010011"}}));
+    app.SetText(图片最小编辑框, "0");
+    app.SetText(图片最大编辑框, "500");
+    app.Click(自定尺寸单选框);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+      app.SetText(照片宽度编辑框, std::to_string(c.width));
+      app.SetText(照片高度编辑框, std::to_string(c.height));
+      app.Settle();
+      EXPECT_EQ(CanvasPlace(app), c.place);
+      EXPECT_EQ(Covered(app), std::vector<int>{});
+    }
+    app.SetText(照片宽度编辑框, "358");
+    app.SetText(照片高度编辑框, "441");
+    app.ClickRosterRow(0);
+    app.DropFiles({dir / "photo.bmp"});
+    ASSERT_TRUE(app.Shows(画板1, [](const std::vector<uint8_t>& px) { return std::abs(px[1] - 140) <= 6; })) << "the photo shows";
+    const auto before = app.CapturePixels(画板1);
+    app.DragSlider(滑块条1, app.SliderPosition(滑块条1) + 30);
+    app.Drag(画板1, {100, 100}, {60, 80});
+    EXPECT_TRUE(app.Shows(画板1, [&](const std::vector<uint8_t>& px) { return px != before; }))
+        << "zoom and drag still work";
+    EXPECT_TRUE(app.Screenshot(ArtifactPath("large_custom_size.bmp")));
+    app.Click(保存照片);
+    ASSERT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; })) << app.RosterCell(0, 4);
+    const auto photo = dir.Read("images\\110101200901010011.jpg");
+    ASSERT_TRUE(photo);
+    const auto saved = DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->width, 358);
+    EXPECT_EQ(saved->height, 441);
+    EXPECT_TRUE(app.CloseWithOk());
+  }
+  App again(dir);
+  ASSERT_TRUE(again.Window());
+  EXPECT_EQ(again.Text(照片宽度编辑框), "358");
+  EXPECT_EQ(again.Text(照片高度编辑框), "441");
+  EXPECT_EQ(CanvasPlace(again), (Place{434, 8, 172, 212}));
+  EXPECT_EQ(Covered(again), std::vector<int>{});
+}
+
 TEST(Categories, EachCategoryPlacesThePreviewAndIsStored) {
   RunDirectory dir;
   App app(dir);
@@ -108,8 +181,9 @@ TEST(Categories, RestoresWhatTheSettingsFileHolds) {
     int slider;
   } cases[] = {
       {"2", "130", "170", "75", {455, 8, 130, 170}, "130", "压缩比：75%", 75},
-      {" 1 ", "0", "0", "150", {460, 8, 120, 160}, "120", "压缩比：150%", 100},  // out of range: label as stored
-      {"3", "130", "170", "5", {449, 8, 154, 189}, "", "压缩比：5%", 10},        // no category applied
+      // Out of range: the default.
+      {" 1 ", "0", "0", "150", {460, 8, 120, 160}, "120", "压缩比：100%", 100},
+      {"3", "130", "170", "5", {449, 8, 154, 189}, "", "压缩比：100%", 100},  // no category applied
       {"", "130", "170", "0", {449, 8, 154, 189}, "", "压缩比：100%", 100},
   };
   for (const auto& c : cases) {
@@ -155,9 +229,9 @@ class CurrentStudent : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(app_.Window());
-    app_.AddRosterRow({"1", "李四", "女", "110101200901010011"});
-    app_.AddRosterRow({"2", "王五", "男", "11010120090101002X"});
-    app_.AddRosterRow({"3", "张三", "男", "110101200901010038"});
+    ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", "110101200901010011"},
+                                {"2", "王五", "男", "11010120090101002X"},
+                                {"3", "张三", "男", "110101200901010038"}}));
   }
   RunDirectory dir_;
   App app_{dir_};
@@ -189,6 +263,15 @@ TEST_F(CurrentStudent, ClickingARowShowsTheStudentAndRemembersTheRow) {
   dir_.Write("设置.kym", Gbk("[位置设置]\r\n当前位置=9\r\n"));
   app_.ClickRosterRow(0);
   EXPECT_EQ(Setting(dir_, "当前位置"), "9");
+}
+
+TEST_F(CurrentStudent, TheKeyboardMovesToAnotherStudent) {
+  app_.ClickRosterRow(0);
+  app_.Key(信息列表框, VK_DOWN);
+  EXPECT_TRUE(WaitUntil([&] { return app_.Text(标签4) == "当前学生： 王五 男"; })) << app_.Text(标签4);
+  app_.Type(信息列表框, "3");  // typing finds the row by its serial number
+  EXPECT_TRUE(WaitUntil([&] { return app_.Text(标签4) == "当前学生： 张三 男"; })) << app_.Text(标签4);
+  EXPECT_EQ(app_.SelectedRosterRow(), 2);
 }
 
 TEST_F(CurrentStudent, TheNameOptionChangesWhichFileIsLookedFor) {

@@ -11,6 +11,7 @@
 #include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "support/fixture.h"
+#include "support/roster_workbook.h"
 
 namespace xj::e2e {
 namespace {
@@ -21,6 +22,9 @@ constexpr wchar_t kMessageBoxClass[] = L"#32770";
 // The build passes the program's path as the build machine sees it; Wine
 // shows that file system as drive Z:.
 std::string ProgramUnderTest() {
+  wchar_t chosen[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"XJ_PROGRAM_UNDER_TEST", chosen, MAX_PATH);
+  if (n > 0 && n < MAX_PATH) return Narrow(std::wstring_view(chosen, n));
   std::string path = XJ_PROGRAM_PATH;
   if (!path.empty() && path[0] == '/') {
     for (char& c : path)
@@ -164,7 +168,8 @@ void MessageBoxSeen::Press(int buttonId) const {
 
 // --- App ----------------------------------------------------------------------
 
-App::App(const RunDirectory& dir, const std::string& bulletinUrl) {
+App::App(const RunDirectory& dir, const std::string& bulletinUrl, bool waitForWindow)
+    : runDirectory_(dir.Path()) {
   SetEnvironmentVariableW(L"XJZP_BULLETIN_URL", Widen(bulletinUrl).c_str());
   STARTUPINFOW startup{sizeof startup};
   std::wstring program = Widen(dir.ProgramPath());
@@ -172,11 +177,17 @@ App::App(const RunDirectory& dir, const std::string& bulletinUrl) {
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       Widen(dir.Path()).c_str(), &startup, &process_))
     return;
+  if (waitForWindow) WaitForWindow();
+}
+
+bool App::WaitForWindow() {
+  if (!process_.hProcess) return false;
   WaitUntil([&] {
     const auto found = TopLevelWindows(process_.dwProcessId, kMainWindowClass);
     window_ = found.empty() ? nullptr : found.front();
     return window_ != nullptr || !IsRunning();
   });
+  return window_ != nullptr;
 }
 
 App::~App() {
@@ -268,22 +279,17 @@ class App::RemoteBuffer {
   void* address_;
 };
 
-void App::AddRosterRow(const std::vector<std::string>& cells) const {
-  HWND list = Control(信息列表框);
-  RemoteBuffer remote(process_.hProcess, 4096);
-  const int row = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-  for (size_t column = 0; column < cells.size(); ++column) {
-    const std::wstring text = Widen(cells[column]);
-    remote.Write(sizeof(LVITEMW), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.iSubItem = static_cast<int>(column);
-    item.pszText = remote.At<wchar_t>(sizeof(LVITEMW));
-    remote.Write(0, &item, sizeof item);
-    SendMessageW(list, column == 0 ? LVM_INSERTITEMW : LVM_SETITEMTEXTW, row,
-                 reinterpret_cast<LPARAM>(remote.At<void>(0)));
-  }
+bool App::PutRoster(const std::vector<std::array<std::string, 4>>& students) const {
+  if (!ReplaceFileContents(JoinPath(runDirectory_, "数据模板.xls"), test::RosterWorkbook(students))) return false;
+  Click(导入模板);
+  if (!WaitUntil([&] { return RosterRowCount() == static_cast<int>(students.size()); })) return false;
+  RemoteBuffer remote(process_.hProcess, sizeof(LVITEMW));
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  remote.Write(0, &item, sizeof item);
+  SendMessageW(Control(信息列表框), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  return SelectedRosterRow() == -1;
 }
 
 std::string App::RosterCell(int row, int column) const {
@@ -360,7 +366,7 @@ bool App::Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& 
   return Shows(Control(id), wanted);
 }
 
-void App::DropFiles(const std::vector<std::string>& paths) const {
+void App::DropFiles(const std::vector<std::string>& paths, bool wait) const {
   // A DROPFILES block in the program's memory serves as the drop handle:
   // the shell's functions read a fixed block through its address.
   std::wstring names;
@@ -375,7 +381,7 @@ void App::DropFiles(const std::vector<std::string>& paths) const {
   WriteProcessMemory(process_.hProcess, static_cast<char*>(remote) + sizeof header, names.data(),
                      names.size() * sizeof(wchar_t), nullptr);
   PostMessageW(window_, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
-  Settle();
+  if (wait) Settle();
 }
 
 bool App::AnswerFileDialog(const std::string& path) const {
@@ -495,6 +501,11 @@ void App::ClickAt(HWND control, POINT at) const {
 void App::RequestClose() const { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 bool App::IsRunning() const { return WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT; }
+
+void App::Kill() const {
+  TerminateProcess(process_.hProcess, 1);
+  WaitForSingleObject(process_.hProcess, 10000);
+}
 
 std::optional<DWORD> App::CloseWithOk() const {
   RequestClose();

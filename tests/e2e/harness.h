@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -46,7 +47,9 @@ Duration Patient(Duration wait);
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout = kPatience);
 
 // A fresh folder, with Chinese characters and a space in its name, holding
-// a copy of the program; removed afterwards.
+// a copy of the program (the build's own, or the one the environment
+// variable XJ_PROGRAM_UNDER_TEST names, so a benchmark can run two builds
+// side by side); removed afterwards.
 class RunDirectory {
  public:
   RunDirectory();
@@ -87,13 +90,16 @@ inline constexpr const char* kNoBulletin = "http://127.0.0.1:1/bulletin";
 class App {
  public:
   // Starts the program in `dir`, its bulletin fetched from `bulletinUrl`,
-  // and waits for its main window.
-  explicit App(const RunDirectory& dir, const std::string& bulletinUrl = kNoBulletin);
+  // and waits for its main window unless told not to (WaitForWindow then).
+  explicit App(const RunDirectory& dir, const std::string& bulletinUrl = kNoBulletin, bool waitForWindow = true);
+  // Waits for the main window, or for the program to end.
+  bool WaitForWindow();
   ~App();
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
   HWND Window() const { return window_; }
+  DWORD ProcessId() const { return process_.dwProcessId; }
   HWND Control(int id) const;
   // The program's visible top-level windows with this caption.
   std::vector<HWND> Windows(std::string_view caption) const;
@@ -120,8 +126,12 @@ class App {
   // The list view's column headers and widths.
   std::vector<std::pair<std::string, int>> ListColumns(int id) const;
 
+  // Puts a class in place as a teacher does: writes it as 数据模板.xls
+  // beside the program and clicks 导入模板. Once the rows are there the
+  // import's selection of the stored row is taken back, so no student is
+  // current, as before any click. False when the rows did not arrive.
+  bool PutRoster(const std::vector<std::array<std::string, 4>>& students) const;
   // The roster list, through the list view's own messages.
-  void AddRosterRow(const std::vector<std::string>& cells) const;
   std::string RosterCell(int row, int column) const;
   int SelectedRosterRow() const;
   int RosterRowCount() const;
@@ -149,8 +159,10 @@ class App {
   bool Shows(HWND control, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
   bool Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
 
-  // Drops files on the main window, as the desktop shell does.
-  void DropFiles(const std::vector<std::string>& paths) const;
+  // Drops files on the main window, as the desktop shell does; without
+  // `wait`, returns before the program has handled the drop, so that a
+  // second one can follow as closely as a quick hand gives it.
+  void DropFiles(const std::vector<std::string>& paths, bool wait = true) const;
 
   // The program's open-file dialog: waits for it, then opens `path`, or
   // cancels when `path` is empty. False when no dialog appeared.
@@ -165,6 +177,9 @@ class App {
   // Asks to close the main window, as its close box does.
   void RequestClose() const;
   bool IsRunning() const;
+  // Ends the program at once, as a task killer or a power cut would, and
+  // waits until it is gone.
+  void Kill() const;
   std::optional<DWORD> WaitExit(Duration timeout = kPatience) const;
   // Closes through the close box, answering the confirmation with OK;
   // the exit code, nullopt when no confirmation came or it did not end.
@@ -183,6 +198,7 @@ class App {
   // A block of memory inside the program, for messages that carry pointers.
   class RemoteBuffer;
 
+  std::string runDirectory_;
   PROCESS_INFORMATION process_{};
   HWND window_ = nullptr;
 };

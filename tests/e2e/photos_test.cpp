@@ -2,12 +2,18 @@
 // folder, in the real program.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <shlobj.h>
+#include <shlwapi.h>
 
 #include "app/control_ids.h"
+#include "app/photo_spec.h"
+#include "camera/camera_window_win32.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 #include "photo/jpeg_writer.h"
 #include "photo/photo_rules.h"
+#include "photo/picture.h"
 #include "photo/pixel_canvas.h"
 #include "support/noisy_photo.h"
 
@@ -38,14 +44,43 @@ std::pair<int, int> JpegSize(const std::string& jpeg) {
   return {byte(7) << 8 | byte(8), byte(5) << 8 | byte(6)};
 }
 
+// Whether the Recycle Bin holds an item of this name, as the shell lists it.
+bool InRecycleBin(const std::string& name) {
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  bool found = false;
+  IShellFolder* desktop = nullptr;
+  PIDLIST_ABSOLUTE binItem = nullptr;
+  if (SUCCEEDED(SHGetDesktopFolder(&desktop)) &&
+      SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &binItem))) {
+    IShellFolder* bin = nullptr;
+    IEnumIDList* items = nullptr;
+    if (SUCCEEDED(desktop->BindToObject(binItem, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&bin))) &&
+        bin->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, &items) == S_OK) {
+      PITEMID_CHILD item = nullptr;
+      while (!found && items->Next(1, &item, nullptr) == S_OK) {
+        STRRET text{};
+        wchar_t display[MAX_PATH] = L"";
+        if (SUCCEEDED(bin->GetDisplayNameOf(item, SHGDN_NORMAL, &text))) StrRetToBufW(&text, item, display, MAX_PATH);
+        found = Narrow(display).find(name.substr(0, name.size() - 4)) != std::string::npos;
+        CoTaskMemFree(item);
+      }
+      items->Release();
+    }
+    if (bin) bin->Release();
+    CoTaskMemFree(binItem);
+  }
+  if (desktop) desktop->Release();
+  CoUninitialize();
+  return found;
+}
+
 class Photos : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(app_.Window());
-    for (const auto& row : std::vector<std::vector<std::string>>{{"1", "李四", "女", "110101200901010011"},
-                                                                 {"2", "王五", "男", "11010120090101002X"},
-                                                                 {"3", "张三", "男", "110101200901010038"}})
-      app_.AddRosterRow(row);
+    ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", "110101200901010011"},
+                                {"2", "王五", "男", "11010120090101002X"},
+                                {"3", "张三", "男", "110101200901010038"}}));
     SetWindow("1", "500");
   }
   void SetWindow(const char* minimum, const char* maximum) {
@@ -73,17 +108,17 @@ TEST_F(Photos, SavingWithoutAStudentChangesNothing) {
 }
 
 TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
   app_.ClickRosterRow(1);
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
   EXPECT_EQ(JpegSize(Photo("11010120090101002X")), std::make_pair(154, 189));
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
   EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return px[0] == 255; })) << "the preview is cleared to its background";
 
-  // A drag paints the same picture again; on the last row the selection
-  // stays.
-  app_.Drag(画板1, {5, 5}, {5, 5});
-  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return px[0] != 255; }));
+  // On the last row the selection stays.
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 4) == "合格"; }));
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
@@ -91,7 +126,9 @@ TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
 }
 
 TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
   app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
   const std::string good = Photo("110101200901010011");
@@ -146,12 +183,182 @@ TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
   EXPECT_EQ(again.SliderPosition(压缩比滑块条), expected);
 }
 
-TEST_F(Photos, WithoutAPhotoFolderASaveFails) {
+TEST_F(Photos, APhotoFolderDeletedMeanwhileIsMadeAgain) {
   RemoveDirectoryW(Widen(dir_ / "images").c_str());
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
   app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
-  ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; })) << app_.RosterCell(0, 4);
+  EXPECT_FALSE(Photo("110101200901010011").empty());
+}
+
+// What cannot be saved is refused before anything is written, with its
+// own reason; the row keeps what it said.
+TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
+  const std::string bad = "照片文件名“";
+  const struct {
+    const char* what;
+    std::vector<std::string> row;  // a student of its own, or empty for the first
+    const char* width;
+    const char* height;
+    const char* minimum;
+    const char* maximum;
+    std::string message;
+  } cases[] = {
+      {"an ID a file name cannot hold", {"4", "赵六", "男", "1101*?"}, "154", "189", "1", "500",
+       bad + "1101*?.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。"},
+      {"an ID that climbs out of the photo folder", {"5", "钱七", "男", "..\\..\\逃逸"}, "154", "189", "1", "500",
+       bad + "..\\..\\逃逸.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。"},
+      {"a device name", {"6", "孙八", "男", "CON"}, "154", "189", "1", "500",
+       bad + "CON.jpg”是系统保留的设备名，请修改这位学生的身份证号或姓名。"},
+      {"a width of 0", {}, "0", "189", "1", "500", "照片的宽度和高度须是 1 到 2000 之间的数字。"},
+      {"a height of letters", {}, "154", "abc", "1", "500", "照片的宽度和高度须是 1 到 2000 之间的数字。"},
+      {"a minimum of letters", {}, "154", "189", "x", "500", "照片大小的最小值和最大值须是数字。"},
+      {"a minimum above the maximum", {}, "154", "189", "60", "10", "照片大小的最小值须小于最大值。"},
+  };
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
+  // The class as it stands, then each case's own student after it.
+  std::vector<std::array<std::string, 4>> students;
+  for (int row = 0; row < app_.RosterRowCount(); ++row)
+    students.push_back({app_.RosterCell(row, 0), app_.RosterCell(row, 1), app_.RosterCell(row, 2), app_.RosterCell(row, 3)});
+  int next = static_cast<int>(students.size());
+  for (const auto& c : cases)
+    if (!c.row.empty()) students.push_back({c.row[0], c.row[1], c.row[2], c.row[3]});
+  ASSERT_TRUE(app_.PutRoster(students));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int row = c.row.empty() ? 0 : next++;
+    app_.Click(自定尺寸单选框);
+    app_.SetText(照片宽度编辑框, c.width);
+    app_.SetText(照片高度编辑框, c.height);
+    SetWindow(c.minimum, c.maximum);
+    app_.ClickRosterRow(row);
+    app_.DropFiles({dir_ / "photo.bmp"});
+    app_.Click(保存照片);
+    ExpectBox(c.message.c_str(), "提示！");
+    EXPECT_EQ(app_.RosterCell(row, 4), "");
+    EXPECT_EQ(app_.SelectedRosterRow(), row);
+  }
+  EXPECT_FALSE(dir_.Exists("..\\逃逸.jpg"));
+  EXPECT_FALSE(dir_.Exists("images\\..\\..\\逃逸.jpg"));
+
+  // Only-rename copies nothing under such a name either.
+  app_.Click(只改名文件选择框);
+  app_.ClickRosterRow(4);
+  app_.DropFiles({dir_ / "photo.bmp"});
+  ExpectBox((bad + "..\\..\\逃逸.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。")
+                .c_str(),
+            "提示！");
+  EXPECT_FALSE(dir_.Exists("images\\..\\..\\逃逸.jpg"));
+}
+
+// A photo another program holds open: saving, and copying in only-rename
+// mode, say so; fast mode stays on the student.
+TEST_F(Photos, APhotoHeldOpenElsewhereIsSaidToBeInUse) {
+  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
+  dir_.Write("images\\110101200901010011.jpg", "an earlier photo");
+  const HANDLE held = CreateFileW(Widen(dir_ / "images\\110101200901010011.jpg").c_str(), GENERIC_READ, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
+  app_.Click(保存照片);
+  ExpectBox("照片文件“110101200901010011.jpg”正被其他程序使用，请关闭该程序后重新保存。", "提示！");
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
+
+  app_.Click(只改名文件选择框);
+  app_.Click(高速选择框);
+  app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
+  ExpectBox("照片没有复制成功（错误 32）：照片文件“110101200901010011.jpg”正被其他程序使用，请关闭该程序后重试。", "提示！");
+  EXPECT_EQ(app_.SelectedRosterRow(), 0);
+  CloseHandle(held);
+  EXPECT_EQ(Photo("110101200901010011"), "an earlier photo");
+}
+
+// Under Wine the camera has no driver and every grab is black.
+TEST_F(Photos, ABlackCameraFrameThatFailsIsSaidToBeBlack) {
+  SetWindow("5", "500");
+  app_.ClickRosterRow(0);
+  app_.Click(摄像头拍照单选框);
+  HWND camera = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto found = app_.Windows(kCameraCaption);
+    camera = found.empty() ? nullptr : found.front();
+    return camera != nullptr;
+  }));
+  app_.Settle();
+  app_.Click(camera, camera::截图按钮);
+  ASSERT_TRUE(WaitUntil([&] { return dir_.Exists(kCameraTemporaryFile); }));
+  app_.Click(保存照片);
+  ExpectBox("摄像头只送来了全黑的画面，请检查摄像头后重新拍照。", "提示！");
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
+  app_.Click(camera, camera::截图按钮1);
+}
+
+// Random bytes in the settings file: the compression keeps its default
+// and a photo saves.
+TEST(DamagedSettings, FallBackToTheDefaults) {
+  RunDirectory dir;
+  std::string noise(600, '\0');
+  uint32_t seed = 7;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  dir.Write("设置.kym", noise);
+  dir.Write("photo.bmp", PatternBmp(300, 400, 5));
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  EXPECT_EQ(app.SliderPosition(压缩比滑块条), 100);
+  ASSERT_TRUE(app.PutRoster({{"1", "李四", "女", "110101200901010011"}}));
+  app.SetText(图片最小编辑框, "1");
+  app.SetText(图片最大编辑框, "500");
+  app.ClickRosterRow(0);
+  app.DropFiles({dir / "photo.bmp"});
+  app.Click(保存照片);
+  EXPECT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; })) << app.RosterCell(0, 4);
+
+  // A custom size that is no size falls back to the first category's.
+  ASSERT_TRUE(app.CloseWithOk());
+  dir.Write("设置.kym", Gbk("[位置设置]\r\n类别码=2\r\n压缩比=abc\r\n[自定尺寸]\r\n宽=0\r\n高=x9\r\n"));
+  App again(dir);
+  ASSERT_TRUE(again.Window());
+  EXPECT_EQ(again.Text(照片宽度编辑框), "154");
+  EXPECT_EQ(again.Text(照片高度编辑框), "189");
+  EXPECT_EQ(again.SliderPosition(压缩比滑块条), 100);
+}
+
+// A double click on 保存照片, and two drops in fast mode one right after
+// the other: each student gets the photo meant for them and no other.
+TEST_F(Photos, OnePhotoPerStudentWhateverTheClicks) {
+  dir_.Write("first.bmp", PatternBmp(300, 400, 40));
+  dir_.Write("second.bmp", PatternBmp(300, 400, 200));
+  const auto red = [&](const char* id) {
+    const std::string jpeg = Photo(id);
+    const auto picture = DecodePicture({reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()});
+    return picture ? picture->pixels[(95 * picture->width + 77) * 4 + 2] : -1;
+  };
+  app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "first.bmp"});
+  app_.Click(保存照片);
+  app_.Click(保存照片);
+  ExpectBox(kNoPhotoToSave, "提示！");
+  EXPECT_EQ(app_.RosterCell(0, 4), "合格");
+  EXPECT_EQ(app_.RosterCell(1, 4), "");
+  EXPECT_EQ(Photo("11010120090101002X"), "");
+  EXPECT_EQ(app_.SelectedRosterRow(), 1);
+
+  app_.Click(高速选择框);
+  app_.DropFiles({dir_ / "first.bmp"}, false);
+  app_.DropFiles({dir_ / "second.bmp"}, false);
+  ExpectBox(kStillSaving, "提示！");
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
+  EXPECT_NEAR(red("11010120090101002X"), 40, 8) << "the first photo stays the student's";
+  EXPECT_EQ(app_.RosterCell(2, 4), "");
+  EXPECT_EQ(Photo("110101200901010038"), "");
+  EXPECT_EQ(app_.SelectedRosterRow(), 2);
+  app_.DropFiles({dir_ / "second.bmp"});
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 4) == "合格"; }));
+  EXPECT_NEAR(red("110101200901010038"), 200, 8);
 }
 
 TEST_F(Photos, DropsOfOtherKindsAreRefused) {
@@ -194,10 +401,12 @@ TEST(FastMode, TwentyDropsOnTwentyStudentsGiveTwentyPhotos) {
   RunDirectory dir;
   App app(dir);
   ASSERT_TRUE(app.Window());
+  std::vector<std::array<std::string, 4>> students;
   for (int i = 0; i < 20; ++i) {
-    app.AddRosterRow({std::to_string(i + 1), "学生" + std::to_string(i + 1), "女", "4401" + std::to_string(1000 + i)});
+    students.push_back({std::to_string(i + 1), "学生" + std::to_string(i + 1), "女", "4401" + std::to_string(1000 + i)});
     dir.Write("p" + std::to_string(i) + ".bmp", PatternBmp(300, 400, static_cast<uint8_t>(i * 11)));
   }
+  ASSERT_TRUE(app.PutRoster(students));
   app.SetText(图片最小编辑框, "1");
   app.SetText(图片最大编辑框, "500");
   app.Click(高速选择框);
@@ -265,24 +474,44 @@ TEST(OneClickCheck, AnEmptyRosterSaysSo) {
   box->Press(IDOK);
 }
 
-TEST_F(Photos, ClearingEmptiesThePhotoFolderOnlyAfterOk) {
-  dir_.Write("images\\1.jpg", "a");
+// Clearing moves to the Recycle Bin what a wrong click would lose and
+// keeps read-only photos, with the folders around them; afterwards no
+// row's verdict stands and there is nothing to pack.
+TEST_F(Photos, ClearingMovesThePhotosToTheRecycleBinOnlyAfterOkAndKeepsReadOnlyOnes) {
+  const std::string marker = "清空" + std::to_string(GetTickCount64()) + ".jpg";
+  dir_.Write("images\\" + marker, "a");
   CreateDirectoryW(Widen(dir_ / "images\\sub").c_str(), nullptr);
   dir_.Write("images\\sub\\2.jpg", "b");
-  dir_.Write("images\\hidden.db", "c");
+  dir_.Write("images\\notes.txt", "c");
+  dir_.Write("images\\hidden.db", "d");
   SetFileAttributesW(Widen(dir_ / "images\\hidden.db").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+  CreateDirectoryW(Widen(dir_ / "images\\kept").c_str(), nullptr);
+  dir_.Write("images\\kept\\3.jpg", "e");
+  dir_.Write("images\\kept\\4.jpg", "f");
+  SetFileAttributesW(Widen(dir_ / "images\\kept\\3.jpg").c_str(), FILE_ATTRIBUTE_READONLY);
+  for (const char* id : {"110101200901010011", "11010120090101002X", "110101200901010038"})
+    dir_.Write(std::string("images\\") + id + ".jpg", std::string(20000, 'x'));
+  app_.Click(一键检测);
+  ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
+  ASSERT_TRUE(WaitUntil([&] { return app_.IsEnabled(制压缩包); }));
 
   app_.Click(清空照片);
   ExpectBox("是否删除原有照片？", "请您确认：", IDCANCEL);
-  EXPECT_TRUE(dir_.Exists("images\\1.jpg"));
+  EXPECT_TRUE(dir_.Exists("images\\" + marker));
+  EXPECT_EQ(app_.RosterCell(0, 4), "合格");
 
   app_.Click(清空照片);
   ExpectBox("是否删除原有照片？", "请您确认：", IDOK);
   EXPECT_TRUE(WaitUntil([&] {
-    return !dir_.Exists("images\\1.jpg") && !dir_.Exists("images\\sub") && !dir_.Exists("images\\hidden.db") &&
-           dir_.Exists("images\\");
+    return !dir_.Exists("images\\" + marker) && !dir_.Exists("images\\sub") && !dir_.Exists("images\\notes.txt") &&
+           !dir_.Exists("images\\kept\\4.jpg") && !dir_.Exists("images\\110101200901010011.jpg");
   }));
+  EXPECT_TRUE(dir_.Exists("images\\hidden.db"));
+  EXPECT_TRUE(dir_.Exists("images\\kept\\3.jpg"));
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(app_.RosterCell(row, 4), "") << row;
+  EXPECT_FALSE(app_.IsEnabled(制压缩包));
+  EXPECT_TRUE(InRecycleBin(marker));
 }
 
 }  // namespace

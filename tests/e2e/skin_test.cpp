@@ -63,12 +63,17 @@ TEST(Skin, IsAttachedOnceWithItsDataBeforeTheSettingsAreRead) {
   EXPECT_EQ(dir.Read("skin-attach.log"), "attach " + std::to_string(skinData->size()) + " 0 0 0 0\r\n");
 }
 
-// Saves the sample portrait for one student; answers the photo's bytes.
+// Saves the sample portrait, dropped as a file, for one student; answers
+// the photo's bytes.
 std::string SaveOnePhoto(App& app, const RunDirectory& dir) {
-  app.AddRosterRow({"1", "李四", "女", "110101200901010011"});
+  EXPECT_TRUE(app.PutRoster({{"1", "李四", "女", "110101200901010011"}}));
   app.SetText(图片最小编辑框, "1");
   app.SetText(图片最大编辑框, "500");
   app.ClickRosterRow(0);
+  const auto sample = ReadFileBytes(std::string(XJ_SAMPLE_DIR) + "/sample_a.jpg");
+  EXPECT_TRUE(sample);
+  dir.Write("portrait.jpg", sample.value_or(""));
+  app.DropFiles({dir / "portrait.jpg"});
   app.Click(保存照片);
   EXPECT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; }));
   return dir.Read("images\\110101200901010011.jpg").value_or("");

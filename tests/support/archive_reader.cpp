@@ -30,7 +30,8 @@ std::vector<ArchiveEntry> ReadArchive(const std::string& path) {
     unzOpenCurrentFile(zip);
     const int read = unzReadCurrentFile(zip, content.data(), static_cast<unsigned>(content.size()));
     if (unzCloseCurrentFile(zip) != UNZ_OK || read != static_cast<int>(content.size())) content = "<unreadable>";
-    entries.push_back({GbkToUtf8(name), content, info.compression_method == 0});
+    // Bit 11: the name is UTF-8 already.
+    entries.push_back({info.flag & 0x800 ? std::string(name) : GbkToUtf8(name), content, info.compression_method == 0});
   }
   unzClose(zip);
   return entries;

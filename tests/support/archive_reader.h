@@ -7,7 +7,7 @@
 namespace xj::test {
 
 struct ArchiveEntry {
-  std::string name;     // UTF-8, from the GBK name as stored
+  std::string name;     // UTF-8, from the name as stored (GBK, or UTF-8 when so flagged)
   std::string content;  // "<unreadable>" when its size or CRC is wrong
   bool stored = false;  // kept as it is, not deflated
 };

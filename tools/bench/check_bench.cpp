@@ -1,29 +1,42 @@
-// The one-click check over a class of 3,000 students in the real
-// program: time from the click to its message.
+// The one-click check in the real program: time from the click to its
+// message, for a class of STUDENTS (3,000 unless given) whose photos all
+// pass, put in place through 导入模板. Five runs.
+// Usage: check_bench [STUDENTS]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/control_ids.h"
 #include "harness.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace xj::e2e;
+  const int students = argc > 1 ? std::stoi(argv[1]) : 3000;
   RunDirectory dir;
   App app(dir);
   if (!app.Window()) return 1;
-  constexpr int kStudents = 3000;
-  for (int i = 0; i < kStudents; ++i) {
+  std::vector<std::array<std::string, 4>> roster;
+  for (int i = 0; i < students; ++i) {
     const std::string id = "4401012010" + std::to_string(10000000 + i);
-    app.AddRosterRow({std::to_string(i + 1), "学生", "男", id});
-    dir.Write("images\\" + id + ".jpg", std::string(20000 + i, 'x'));
+    roster.push_back({std::to_string(i + 1), "学生", "男", id});
+    dir.Write("images\\" + id + ".jpg", std::string(20000 + i % 1000, 'x'));
   }
-  const auto start = std::chrono::steady_clock::now();
-  app.Click(xj::一键检测);
-  const auto box = app.WaitMessageBox(60s);
-  const auto end = std::chrono::steady_clock::now();
-  if (!box) return 1;
-  std::printf("one-click check of %d students: %.0f ms (%s)\n", kStudents,
-              std::chrono::duration<double, std::milli>(end - start).count(), box->text.c_str());
-  box->Press(IDOK);
+  if (!app.PutRoster(roster)) return 1;
+  std::vector<double> times;
+  for (int run = 0; run < 5; ++run) {
+    app.Settle();
+    const auto start = std::chrono::steady_clock::now();
+    app.Click(xj::一键检测);
+    const auto box = app.WaitMessageBox(60s);
+    const auto end = std::chrono::steady_clock::now();
+    if (!box || box->text != "一键检测完毕，可以制作压缩包。") return 1;
+    times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    box->Press(IDOK);
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("one-click check of %d students: median %.0f ms, best %.0f ms, worst %.0f ms (5 runs)\n", students,
+              times[2], times[0], times[4]);
   return 0;
 }

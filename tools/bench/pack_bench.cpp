@@ -10,7 +10,7 @@
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
   const auto start = std::chrono::steady_clock::now();
-  xj::PackFolder(xj::Narrow(argv[1]), xj::Narrow(argv[2]));
+  if (!xj::PackFolder(xj::Narrow(argv[1]), xj::Narrow(argv[2])).complete) return 1;
   std::printf("%.0f\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   return 0;
 }

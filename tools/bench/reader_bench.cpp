@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "roster/workbook_reader.h"
+#include "roster/workbook/workbook.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Builds a fuzz target with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it seeded with the fixtures.
-# Usage: tools/fuzz/run.sh picture|workbook|pe|bulletin|zipnames [SECONDS]
+# Usage: tools/fuzz/run.sh picture|workbook|ooxml|ods|xml2003|html|delimited|zipparts|pe|bulletin|zipnames [SECONDS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-TARGET="${1:?target: picture, workbook, pe, bulletin or zipnames}"
+TARGET="${1:?target: picture, workbook, ooxml, ods, xml2003, html, delimited, zipparts, pe, bulletin or zipnames}"
 SECONDS_TO_RUN="${2:-600}"
 OUT="$ROOT/build/fuzz"
 mkdir -p "$OUT/corpus-$TARGET"
@@ -16,11 +16,30 @@ case "$TARGET" in
     LIBS=(-ljpeg -lpng -lgif -lz)
     SEEDS="$ROOT/tests/fixtures/pictures"
     ;;
-  workbook)
-    SOURCES=(src/roster/workbook_reader.cpp src/roster/compound_file.cpp src/roster/cell_text_core.cpp
-             src/base/gbk.cpp src/base/gbk_iconv.cpp)
-    LIBS=()
+  workbook|ooxml|ods|xml2003|html|delimited|zipparts)
+    SOURCES=(src/roster/workbook/*.cpp src/roster/cell_text_core.cpp src/base/gbk.cpp src/base/gbk_iconv.cpp)
+    LIBS=(-lxml2 -lminizip -lz)
+    FLAGS+=(-I/usr/include/libxml2)
     SEEDS="$ROOT/tests/fixtures/workbooks"
+    case "$TARGET" in
+      ooxml|ods)  # the XML parts of the fixtures, as the targets take them
+        SEEDS="$OUT/seeds-$TARGET"
+        mkdir -p "$SEEDS"
+        python3 - "$ROOT/tests/fixtures/workbooks" "$SEEDS" "$TARGET" <<'PY'
+import glob, os, sys, zipfile
+src, out, target = sys.argv[1:]
+for path in glob.glob(os.path.join(src, "*.xlsx" if target == "ooxml" else "*.ods")):
+    try:
+        z = zipfile.ZipFile(path)
+        names = ["xl/workbook.xml", "xl/sharedStrings.xml", "xl/styles.xml", "xl/worksheets/sheet1.xml"]
+        parts = [z.read(n) if n in z.namelist() else b"" for n in names] if target == "ooxml" else [z.read("content.xml")]
+    except Exception:
+        continue
+    with open(os.path.join(out, os.path.basename(path)), "wb") as f:
+        f.write(b"\0".join(parts))
+PY
+        ;;
+    esac
     ;;
   pe)
     SOURCES=(src/embedded/pe_image.cpp)

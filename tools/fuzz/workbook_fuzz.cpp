@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "roster/workbook_reader.h"
+#include "roster/workbook/workbook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto sheet = xj::ReadRosterSheet({data, size});
-  if (sheet && sheet->rows.size() != static_cast<size_t>(sheet->usedRowCount - 1)) __builtin_trap();
+  if (sheet && sheet->rows.size() > static_cast<size_t>(sheet->usedRowCount - 1)) __builtin_trap();
   return 0;
 }

@@ -1,4 +1,4 @@
-#include "roster/workbook_reader.h"
+#include "roster/workbook/biff.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,9 @@
 
 #include "base/gbk.h"
 #include "roster/cell_text.h"
-#include "roster/compound_file.h"
+#include "roster/workbook/cell_values.h"
+#include "roster/workbook/compound_file.h"
+#include "roster/workbook/text_decode.h"
 
 namespace xj {
 namespace {
@@ -63,36 +65,38 @@ double RkValue(uint32_t rk) {
   return rk & 1 ? value / 100 : value;
 }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
+// Written through a pointer into a buffer sized for the worst case: a
+// roster has a hundred thousand strings, and byte-by-byte appends were
+// the reader's largest cost.
 std::string Utf16ToUtf8(const std::u16string& text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size() * 3, '\0');
+  char* o = out.data();
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
+    if (c < 0x80) {
+      *o++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
     } else if (c >= 0xD800 && c < 0xE000) {
       c = 0xFFFD;
     }
-    AppendUtf8(out, c);
+    if (c < 0x800) {
+      *o++ = static_cast<char>(0xC0 | c >> 6);
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *o++ = static_cast<char>(0xE0 | c >> 12);
+      *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {  // a pair of two units makes four bytes: still within 3 per unit
+      *o++ = static_cast<char>(0xF0 | c >> 18);
+      *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
@@ -140,7 +144,6 @@ class PieceReader {
 
   bool Chars(size_t count, bool wide, std::u16string& out) {
     out.clear();
-    out.reserve(std::min(count, size_t{1} << 16));
     while (count > 0) {
       if (Left() == 0) {
         if (++piece_ >= pieces_.size()) return false;
@@ -152,7 +155,14 @@ class PieceReader {
       const uint8_t* p = pieces_[piece_].data() + at_;
       const size_t take = std::min(count, wide ? Left() / 2 : Left());
       if (take == 0) return false;  // half a character before the boundary
-      for (size_t i = 0; i < take; ++i) out += wide ? xj::U16(p + 2 * i) : p[i];
+      const size_t had = out.size();
+      out.resize(had + take);
+      char16_t* o = out.data() + had;
+      if (wide) {
+        for (size_t i = 0; i < take; ++i) o[i] = static_cast<char16_t>(xj::U16(p + 2 * i));
+      } else {
+        for (size_t i = 0; i < take; ++i) o[i] = p[i];
+      }
       at_ += wide ? 2 * take : take;
       count -= take;
     }
@@ -193,36 +203,6 @@ bool ReadUnicodeString(PieceReader& reader, std::string& out) {
   return reader.Skip(size_t{runs} * 4) && reader.Skip(phonetic);
 }
 
-// Whether a number format shows a date or a time: it has a day, month,
-// year, hour or second field outside quoted text, escapes and [colour]
-// or [condition] sections; [h], [m] and [s] count as time fields.
-bool IsDateFormatText(std::string_view format) {
-  for (size_t i = 0; i < format.size(); ++i) {
-    const char c = format[i];
-    if (c == '"') {
-      i = format.find('"', i + 1);
-      if (i == std::string_view::npos) return false;
-    } else if (c == '\\' || c == '_' || c == '*') {
-      ++i;
-    } else if (c == '[') {
-      const size_t close = format.find(']', i);
-      if (close == std::string_view::npos) return false;
-      const std::string_view inside = format.substr(i + 1, close - i - 1);
-      if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos) return true;
-      i = close;
-    } else if (std::string_view("dDmMyYhHsS").find(c) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
-}
-
-// Formats that the file refers to by number alone: 14 to 22 and 45 to 47
-// everywhere, 27 to 36 and 50 to 58 in Chinese versions.
-bool IsBuiltInDateFormat(uint16_t id) {
-  return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
-}
-
 bool IsCellRecord(uint16_t type) {
   switch (type) {
     case kFormula:
@@ -246,7 +226,7 @@ struct Record {
 
 class Workbook {
  public:
-  explicit Workbook(std::vector<uint8_t> stream) : stream_(std::move(stream)) {}
+  explicit Workbook(std::span<const uint8_t> stream) : stream_(stream) {}
 
   bool ReadGlobals();
   std::optional<RosterSheet> ReadFirstSheet();
@@ -262,8 +242,9 @@ class Workbook {
   bool ReadCellString(std::span<const uint8_t> body, std::string& out) const;
   CellValue NumberCell(double number, uint16_t xf) const;
   void Store(uint16_t row, uint16_t column, const CellValue& value);
+  void StoreText(uint16_t row, uint16_t column, const std::string& text);
 
-  std::vector<uint8_t> stream_;
+  std::span<const uint8_t> stream_;
   size_t at_ = 0;
   bool biff8_ = true;
   bool date1904_ = false;
@@ -379,27 +360,27 @@ bool Workbook::ReadCellString(std::span<const uint8_t> body, std::string& out) c
 }
 
 CellValue Workbook::NumberCell(double number, uint16_t xf) const {
-  CellValue value{.kind = CellValue::Kind::kNumber, .number = number};
-  if (xf >= xfFormats_.size()) return value;
+  if (xf >= xfFormats_.size()) return {.kind = CellValue::Kind::kNumber, .number = number};
   const uint16_t format = xfFormats_[xf];
   const auto custom = customFormatIsDate_.find(format);
   const bool isDate = custom != customFormatIsDate_.end() ? custom->second : IsBuiltInDateFormat(format);
-  // Days before the first date or after 9999-12-31, and whatever is not a
-  // number at all, stay numbers.
-  if (!isDate || !(number >= 0 && number < 2958466)) return value;
-  value.kind = CellValue::Kind::kDate;
-  if (date1904_) {
-    value.number = number + 1462;
-  } else if (number >= 1 && number < 60) {
-    value.number = number + 1;  // the sheet counts a 29 February 1900 that never was
-  }
-  return value;
+  return SerialCell(number, isDate, date1904_);
 }
 
 void Workbook::Store(uint16_t row, uint16_t column, const CellValue& value) {
   if (row == 0 || column >= kRosterColumns) return;
   if (cells_.size() <= row) cells_.resize(size_t{row} + 1);
-  cells_[row][column] = CellText(value);
+  // Text is the cell's text as it is: copied once, not through CellText.
+  if (value.kind == CellValue::Kind::kText)
+    cells_[row][column] = value.text;
+  else
+    cells_[row][column] = CellText(value);
+}
+
+void Workbook::StoreText(uint16_t row, uint16_t column, const std::string& text) {
+  if (row == 0 || column >= kRosterColumns) return;
+  if (cells_.size() <= row) cells_.resize(size_t{row} + 1);
+  cells_[row][column] = text;
 }
 
 std::optional<RosterSheet> Workbook::ReadFirstSheet() {
@@ -422,6 +403,7 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
         const uint32_t first = U32(p), end = U32(p + 4);
         if (end > kMaxRows) return std::nullopt;
         usedRowCount = end > first ? static_cast<int>(end - first) : 1;
+        cells_.reserve(end);  // no moving of rows while they fill
       } else if (size >= 10) {
         const uint16_t first = U16(p), end = U16(p + 2);
         usedRowCount = end > first ? end - first : 1;
@@ -454,7 +436,7 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
         if (size >= 10) {
           const uint32_t index = U32(p + 6);
           if (index >= sharedStrings_.size()) return std::nullopt;
-          Store(row, column, {.kind = CellValue::Kind::kText, .text = sharedStrings_[index]});
+          StoreText(row, column, sharedStrings_[index]);
         }
         break;
       case kLabel:
@@ -511,11 +493,12 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
 
 }  // namespace
 
-std::optional<RosterSheet> ReadRosterSheet(std::span<const uint8_t> file) {
-  auto stream = ReadCompoundStream(file, "Workbook");
-  if (!stream) stream = ReadCompoundStream(file, "Book");
+std::optional<RosterSheet> ReadBiffSheet(std::span<const uint8_t> file) {
+  std::vector<uint8_t> storage;
+  auto stream = ReadCompoundStreamView(file, "Workbook", storage);
+  if (!stream) stream = ReadCompoundStreamView(file, "Book", storage);
   if (!stream) return std::nullopt;
-  Workbook workbook(std::move(*stream));
+  Workbook workbook(*stream);
   if (!workbook.ReadGlobals()) return std::nullopt;
   return workbook.ReadFirstSheet();
 }

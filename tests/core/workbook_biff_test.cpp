@@ -1,4 +1,4 @@
-#include "roster/workbook_reader.h"
+#include "roster/workbook/workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "roster/compound_file.h"
+#include "roster/workbook/compound_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +22,10 @@ class CompoundFile {
 
   bool Open();
   std::optional<std::vector<uint8_t>> Stream(std::string_view name) const;
+  // A stream of regular sectors that follow one another, in place.
+  std::optional<std::span<const uint8_t>> InPlace(std::string_view name) const;
+  // The directory entry of the stream called `name`, or nullptr.
+  const uint8_t* Find(std::string_view name) const;
 
  private:
   // Sector numbers of the chain from `start`, or nullopt when it leaves
@@ -173,7 +177,22 @@ bool CompoundFile::NameIs(const uint8_t* entry, std::string_view name) const {
   return true;
 }
 
-std::optional<std::vector<uint8_t>> CompoundFile::Stream(std::string_view name) const {
+std::optional<std::span<const uint8_t>> CompoundFile::InPlace(std::string_view name) const {
+  const uint8_t* entry = Find(name);
+  if (!entry) return std::nullopt;
+  const uint64_t size = U32(entry + 120);
+  const uint32_t start = U32(entry + 116);
+  if (size < miniCutoff_) return std::nullopt;
+  const auto chain = Chain(fat_, start, sectorsInFile_);
+  if (!chain || uint64_t{chain->size()} * sectorSize_ < size) return std::nullopt;
+  for (size_t i = 1; i < chain->size(); ++i)
+    if ((*chain)[i] != (*chain)[i - 1] + 1) return std::nullopt;
+  const size_t at = (size_t{start} + 1) * sectorSize_;
+  if (at > file_.size() || size > file_.size() - at) return std::nullopt;
+  return file_.subspan(at, static_cast<size_t>(size));
+}
+
+const uint8_t* CompoundFile::Find(std::string_view name) const {
   // The root's children form a tree through their left, right and child
   // links; walk it with a guard against links that loop.
   const size_t entryCount = directory_.size() / kDirectoryEntrySize;
@@ -185,18 +204,33 @@ std::optional<std::vector<uint8_t>> CompoundFile::Stream(std::string_view name) 
     if (id == kNoEntry || id >= entryCount || seen[id]) continue;
     seen[id] = true;
     const uint8_t* entry = directory_.data() + size_t{id} * kDirectoryEntrySize;
-    if (entry[66] == kStream && NameIs(entry, name)) {
-      const uint64_t size = U32(entry + 120);  // version 3 leaves the high half undefined
-      const uint32_t start = U32(entry + 116);
-      return size < miniCutoff_ ? ReadMiniChain(start, size) : ReadChain(start, size);
-    }
+    if (entry[66] == kStream && NameIs(entry, name)) return entry;
     pending.push_back(U32(entry + 68));
     pending.push_back(U32(entry + 72));
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<std::vector<uint8_t>> CompoundFile::Stream(std::string_view name) const {
+  const uint8_t* entry = Find(name);
+  if (!entry) return std::nullopt;
+  const uint64_t size = U32(entry + 120);  // version 3 leaves the high half undefined
+  const uint32_t start = U32(entry + 116);
+  return size < miniCutoff_ ? ReadMiniChain(start, size) : ReadChain(start, size);
 }
 
 }  // namespace
+
+std::optional<std::span<const uint8_t>> ReadCompoundStreamView(std::span<const uint8_t> file, std::string_view name,
+                                                               std::vector<uint8_t>& storage) {
+  CompoundFile compound(file);
+  if (!compound.Open()) return std::nullopt;
+  if (auto view = compound.InPlace(name)) return view;
+  auto copy = compound.Stream(name);
+  if (!copy) return std::nullopt;
+  storage = std::move(*copy);
+  return std::span<const uint8_t>(storage);
+}
 
 std::optional<std::vector<uint8_t>> ReadCompoundStream(std::span<const uint8_t> file, std::string_view name) {
   CompoundFile compound(file);

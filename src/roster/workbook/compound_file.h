@@ -15,4 +15,10 @@ namespace xj {
 // damaged, or holds no such stream.
 std::optional<std::vector<uint8_t>> ReadCompoundStream(std::span<const uint8_t> file, std::string_view name);
 
+// The same stream as a view: into the file itself when its sectors lie in
+// order one after another, as writers mostly put them, otherwise into
+// `storage`, which then holds a copy.
+std::optional<std::span<const uint8_t>> ReadCompoundStreamView(std::span<const uint8_t> file, std::string_view name,
+                                                               std::vector<uint8_t>& storage);
+
 }  // namespace xj

@@ -1,0 +1,202 @@
+// Photos as phones write them, and photos that cannot be shown: each
+// shows upright and saves, or is refused with its reason; nothing but a
+// student's own photo is ever saved.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "app/control_ids.h"
+#include "harness.h"
+#include "photo/crop_canvas.h"
+#include "photo/photo_rules.h"
+#include "photo/picture.h"
+#include "photo/pixel_canvas.h"
+#include "support/phone_photo.h"
+
+namespace xj::e2e {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0};
+constexpr Rgb kBackground{kPreviewBackground.r, kPreviewBackground.g, kPreviewBackground.b};
+
+bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.b - b.b) <= 24; }
+
+// A pixel of the 154-pixel-wide preview as CapturePixels gives it: B, G, R rows.
+Rgb Screen(const std::vector<uint8_t>& px, int x, int y) {
+  const size_t at = (static_cast<size_t>(y) * 154 + x) * 3;
+  if (at + 2 >= px.size()) return {-999, -999, -999};
+  return {px[at + 2], px[at + 1], px[at]};
+}
+
+bool IsBackground(const std::vector<uint8_t>& px) {
+  for (const POINT p : {POINT{2, 2}, POINT{70, 90}, POINT{150, 185}})
+    if (!Near(Screen(px, p.x, p.y), kBackground)) return false;
+  return true;
+}
+
+Rgb Saved(const Picture& p, int x, int y) {
+  const uint8_t* px = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
+  return {px[2], px[1], px[0]};
+}
+
+class PhonePhotos : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app_.Window());
+    app_.SetText(图片最小编辑框, "1");
+    app_.SetText(图片最大编辑框, "500");
+  }
+  void AddStudents(int count) {
+    std::vector<std::array<std::string, 4>> students;
+    for (int i = 0; i < count; ++i)
+      students.push_back({std::to_string(i + 1), i ? "学生" + std::to_string(i + 1) : "张三", "男", Id(i)});
+    ASSERT_TRUE(app_.PutRoster(students));
+  }
+  static std::string Id(int row) { return "44010120090101" + std::to_string(1000 + row); }
+  std::optional<std::string> Photo(int row) const { return dir_.Read("images\\" + Id(row) + ".jpg"); }
+  void ExpectBox(const std::string& text) {
+    const auto box = app_.WaitMessageBox(30s);
+    ASSERT_TRUE(box) << "expected " << text;
+    EXPECT_EQ(box->text, text);
+    EXPECT_EQ(box->title, "提示！");
+    box->Press(IDOK);
+  }
+  // The preview comes to show its background, or comes to show anything else.
+  bool PreviewIsBackground() const { return app_.Shows(画板1, IsBackground); }
+  bool PreviewShowsAPicture() const {
+    return app_.Shows(画板1, [](const std::vector<uint8_t>& px) { return !IsBackground(px); });
+  }
+
+  RunDirectory dir_;
+  App app_{dir_};
+};
+
+TEST_F(PhonePhotos, EachShowsUprightAndSavesOrIsRefusedWithItsReason) {
+  const struct {
+    const char* what;
+    const char* file;
+    test::PhonePhoto photo;  // upright size
+    bool png;
+  } cases[] = {
+      {"12 MP", "12mp.jpg", {4000, 3000, 1, false}, false},
+      {"48 MP", "48mp.jpg", {8000, 6000, 1, false}, false},
+      {"50 MP", "50mp.jpg", {8160, 6120, 1, false}, false},
+      {"108 MP", "108mp.jpg", {12000, 9000, 1, false}, false},
+      {"200 MP held upright", "200mp.jpg", {12240, 16320, 6, false}, false},
+      {"turned half round", "o3.jpg", {4000, 3000, 3, false}, false},
+      {"held upright", "o6.jpg", {3000, 4000, 6, false}, false},
+      {"held the other way", "o8.jpg", {3000, 4000, 8, false}, false},
+      {"progressive", "progressive.jpg", {4000, 3000, 1, true}, false},
+      {"100 MP PNG", "100mp.png", {10000, 10000, 1, false}, true},
+  };
+  AddStudents(static_cast<int>(std::size(cases)));
+  int row = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write(c.file, c.png ? test::LargePng(c.photo.width, c.photo.height) : test::PhoneJpeg(c.photo));
+    app_.ClickRosterRow(row);
+    ASSERT_TRUE(WaitUntil([&] { return app_.SelectedRosterRow() == row; }));
+    app_.DropFiles({dir_ / c.file});
+    app_.Settle();
+    if (c.png) {
+      ExpectBox(std::string("无法显示照片“") + c.file + "”：图片太大（10000 x 10000 像素），请缩小后再用。");
+      EXPECT_TRUE(PreviewIsBackground()) << "the sample drawing is gone";
+      app_.Click(保存照片);
+      ExpectBox(kNoPhotoToSave);
+      EXPECT_FALSE(Photo(row));
+      EXPECT_EQ(app_.RosterCell(row, 4), "");
+      ++row;
+      continue;
+    }
+    // Fitted to the preview's height at its left edge.
+    const int drawn = c.photo.width * 189 / c.photo.height;
+    const int right = std::min(drawn * 3 / 4, drawn / 2 + 12);
+    EXPECT_TRUE(app_.Shows(画板1, [&](const std::vector<uint8_t>& px) {
+      return Near(Screen(px, drawn / 4, 47), kRed) && Near(Screen(px, right, 47), kGreen) &&
+             Near(Screen(px, drawn / 4, 141), kBlue) && Near(Screen(px, right, 141), kYellow);
+    })) << "upright quadrants";
+
+    app_.Click(保存照片);
+    ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(row, 4) == "合格"; })) << app_.RosterCell(row, 4);
+    const auto photo = Photo(row);
+    ASSERT_TRUE(photo);
+    const auto saved = DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()});
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->width, 154);
+    EXPECT_EQ(saved->height, 189);
+    EXPECT_TRUE(Near(Saved(*saved, drawn / 4, 47), kRed));
+    EXPECT_TRUE(Near(Saved(*saved, drawn / 4, 141), kBlue));
+    ++row;
+  }
+  EXPECT_FALSE(app_.WaitMessageBox(300ms));
+}
+
+// The category's sample drawing is in the preview until a photo comes.
+TEST_F(PhonePhotos, SavingTheSampleWritesNothingAndKeepsTheEarlierPhoto) {
+  AddStudents(2);
+  dir_.Write("photo.jpg", test::PhoneJpeg({640, 480, 1, false}));
+  app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.jpg"});
+  app_.Settle();
+  app_.Click(保存照片);
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
+  const auto earlier = Photo(0);
+  ASSERT_TRUE(earlier);
+
+  // Moved on to a student without a photo: the sample shows.
+  ASSERT_TRUE(WaitUntil([&] { return app_.SelectedRosterRow() == 1; }));
+  app_.Drag(画板1, {5, 5}, {5, 5});
+  EXPECT_TRUE(PreviewShowsAPicture());
+  app_.Click(保存照片);
+  ExpectBox(kNoPhotoToSave);
+  EXPECT_FALSE(Photo(1));
+  EXPECT_EQ(app_.RosterCell(1, 4), "");
+  EXPECT_EQ(app_.SelectedRosterRow(), 1);
+
+  // Back on the first student, whose photo shows, then a category change
+  // brings the sample back: refused, and the photo stays as it was.
+  app_.ClickRosterRow(0);
+  app_.Click(中职中专单选框);
+  app_.Click(保存照片);
+  ExpectBox(kNoPhotoToSave);
+  EXPECT_EQ(Photo(0), earlier);
+  EXPECT_EQ(app_.RosterCell(0, 4), "合格");
+}
+
+TEST_F(PhonePhotos, ADamagedPhotoAfterAGoodOneClearsThePreviewAndCannotBeSaved) {
+  AddStudents(1);
+  const std::string good = test::PhoneJpeg({640, 480, 1, false});
+  dir_.Write("good.jpg", good);
+  dir_.Write("damaged.jpg", good.substr(0, good.size() / 2));
+  dir_.Write("notes.jpg", "these are notes, not a photo");
+  app_.ClickRosterRow(0);
+  for (const char* source : {"damaged.jpg", "notes.jpg"}) {
+    SCOPED_TRACE(source);
+    app_.DropFiles({dir_ / "good.jpg"});
+    app_.Settle();
+    ASSERT_TRUE(PreviewShowsAPicture());
+    app_.DropFiles({dir_ / source});
+    ExpectBox(std::string("无法显示照片“") + source + "”：" +
+              (source == std::string("notes.jpg") ? "这不是图片文件。" : "文件已损坏。"));
+    EXPECT_TRUE(PreviewIsBackground());
+    app_.Click(保存照片);
+    ExpectBox(kNoPhotoToSave);
+    EXPECT_FALSE(Photo(0));
+  }
+
+  // The file dialog says the same; fast mode saves nothing either.
+  app_.Click(选择照片);
+  ASSERT_TRUE(app_.AnswerFileDialog(dir_ / "damaged.jpg"));
+  ExpectBox("无法显示照片“damaged.jpg”：文件已损坏。");
+  app_.Click(高速选择框);
+  app_.DropFiles({dir_ / "damaged.jpg"});
+  ExpectBox("无法显示照片“damaged.jpg”：文件已损坏。");
+  EXPECT_FALSE(app_.WaitMessageBox(500ms));
+  EXPECT_FALSE(Photo(0));
+  EXPECT_EQ(app_.RosterCell(0, 4), "");
+}
+
+}  // namespace
+}  // namespace xj::e2e
