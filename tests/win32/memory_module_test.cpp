@@ -43,9 +43,19 @@ uint32_t Get32(const Bytes& b, size_t at) {
   return v;
 }
 
+// Calls an export of a probe and checks that the call left the stack where
+// it found it: a stdcall export removes its own arguments, a cdecl one
+// leaves them, and either way the caller's frame must be intact afterwards.
 template <typename T>
 T Call(const MemoryModule& m, const char* name, std::initializer_list<uintptr_t> arguments = {}) {
-  const auto answer = CallExport(m, name, arguments);
+  std::optional<uintptr_t> answer;
+  uintptr_t marks[2] = {};
+  for (uintptr_t& mark : marks) {  // one call site, so one stack depth when nothing moved it
+    mark = CallExport(m, "StackMark", {}).value_or(0);
+    if (&mark == marks) answer = CallExport(m, name, arguments);
+  }
+  EXPECT_NE(marks[0], 0u);
+  EXPECT_EQ(marks[0], marks[1]) << "the stack moved across a call of " << name;
   EXPECT_TRUE(answer.has_value()) << name;
   return (T)answer.value_or(0);  // an integer or a pointer, as the export answers
 }
