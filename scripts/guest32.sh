@@ -166,6 +166,22 @@ boot_guest() {
   return "$status"
 }
 
+# In the guest: every program and DLL of the build tree DIR is run from a
+# copy on the guest's own disk, laid over the shared file. Wine maps
+# programs into memory, and pages of a program mapped from the shared
+# folder came back as zeros, cache=mmap or not (core_tests.exe crashed at
+# its start on a page of zeros); a file read through arrives whole.
+local_programs() {  # DIR
+  local file copy
+  [ -d "$1" ] || return 0
+  while IFS= read -r -d '' file; do
+    copy="/var/tmp/programs$file"
+    mkdir -p "$(dirname "$copy")"
+    cp "$file" "$copy"
+    mount --bind "$copy" "$file"
+  done < <(find "$1" -path '*/CMakeFiles' -prune -o -type f \( -name '*.exe' -o -name '*.dll' \) -print0)
+}
+
 # In the guest: the shared folder at the project's own path, then the
 # command with Wine's display and server up, as test.sh has them.
 inside() {  # RUN-NAME
@@ -175,6 +191,7 @@ inside() {  # RUN-NAME
   mkdir -p "$root"
   mount --bind "$share" "$root"
   cd "$root"
+  local_programs "$root/build/win32"
   echo "guest32: up after $(cut -d. -f1 /proc/uptime) s; running $(cat "$run/command")"
   set +e
   (
@@ -190,6 +207,10 @@ inside() {  # RUN-NAME
       # One Wine server for the whole run, as test.sh has it.
       wineserver -p
       "$WINE" wineboot >/dev/null 2>&1 </dev/null
+      # A program that crashes ends there: Wine's debugger, which would
+      # start in its place, never finishes in the guest and holds the run
+      # until its time-out.
+      "$WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
     fi
     eval "$(cat "$run/command")"
   )
