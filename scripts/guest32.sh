@@ -207,10 +207,10 @@ inside() {  # RUN-NAME
       # One Wine server for the whole run, as test.sh has it.
       wineserver -p
       "$WINE" wineboot >/dev/null 2>&1 </dev/null
-      # A program that crashes ends there: Wine's debugger, which would
-      # start in its place, never finishes in the guest and holds the run
-      # until its time-out.
-      "$WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 </dev/null || true
+      # A program that crashes gets its backtrace written and ends: Wine's
+      # debugger would otherwise show its crash window, which nobody closes
+      # here, and hold the run until its time-out.
+      "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null || true
     fi
     eval "$(cat "$run/command")"
   )
