@@ -21,10 +21,19 @@ Bytes Dll(const char* name) {
 
 uint64_t PreferredBase(const Bytes& dll) { return pe::ReadLayout(dll)->imageBase; }
 
-bool IsFree(uint64_t address) {
+// Whether the loader gave the block at `address` back: taking it again
+// shows that everywhere. Asking VirtualQuery does not: 32-bit Wine calls
+// free memory outside the ranges it reserved at its start "reserved".
+::testing::AssertionResult IsFree(uint64_t address) {
+  void* const wanted = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
+  void* const taken = VirtualAlloc(wanted, 1, MEM_RESERVE, PAGE_NOACCESS);
+  if (taken) VirtualFree(taken, 0, MEM_RELEASE);
+  if (taken == wanted) return ::testing::AssertionSuccess();
   MEMORY_BASIC_INFORMATION info{};
-  return VirtualQuery(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), &info, sizeof info) &&
-         info.State == MEM_FREE;
+  VirtualQuery(wanted, &info, sizeof info);
+  return ::testing::AssertionFailure() << std::hex << address << " lies in a block at " << info.AllocationBase
+                                       << " of state " << info.State << ", type " << info.Type << ", "
+                                       << info.RegionSize << " bytes";
 }
 
 // The file offset of an image offset, through the section that holds it.
