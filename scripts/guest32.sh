@@ -147,12 +147,16 @@ boot_guest() {
   run="$(mktemp -d "$GUEST_RUNS/run.XXXXXX")"
   printf '%s\n' "$ROOT" >"$run/root"
   printf '%q ' "$@" >"$run/command"
-  # Full emulation takes both cores; it yields to everything else.
+  # Full emulation takes both cores; it yields to everything else. On a
+  # busy machine the emulated timer can miss the kernel's early check of it,
+  # which then stops the boot: skip the check (no_timer_check), and should
+  # the guest's kernel stop anyway, end the emulator at once (panic=1 with
+  # -no-reboot) rather than at the time-out.
   timeout "$GUEST_TIMEOUT" nice -n "${XJ_GUEST_NICE:-10}" qemu-system-x86_64 \
     -accel tcg,thread=multi -cpu max,-smap -smp 2 -m 4G \
     -display none -monitor none -serial stdio -no-reboot -nic none \
     -kernel "${GUEST_KERNEL:-$GUEST_CACHE/vmlinuz}" -initrd "${GUEST_INITRD:-$GUEST_CACHE/initrd.img}" \
-    -append "console=ttyS0 quiet loglevel=3 root=/dev/vda rw init=/sbin/xj-init xj.run=$(basename "$run")" \
+    -append "console=ttyS0 quiet loglevel=3 no_timer_check panic=1 root=/dev/vda rw init=/sbin/xj-init xj.run=$(basename "$run")" \
     -drive "file=${GUEST_DISK:-$GUEST_CACHE/disk.img},format=raw,if=virtio,cache=unsafe,snapshot=${GUEST_SNAPSHOT:-on}" \
     -virtfs "local,path=$ROOT,mount_tag=hostshare,security_model=none,id=hostshare" </dev/null |
     sed -u 's/\r$//' || true
