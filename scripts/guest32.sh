@@ -147,6 +147,14 @@ boot_guest() {
   run="$(mktemp -d "$GUEST_RUNS/run.XXXXXX")"
   printf '%s\n' "$ROOT" >"$run/root"
   printf '%q ' "$@" >"$run/command"
+  # A worktree whose build/deps links to another checkout's: that folder is
+  # shared too, at its own path.
+  local deps=() target
+  if [ -L "$BUILD/deps" ]; then
+    target="$(readlink -f "$BUILD/deps")"
+    printf '%s\n' "$target" >"$run/deps"
+    deps=(-virtfs "local,path=$target,mount_tag=deps,security_model=none,id=deps")
+  fi
   # Full emulation takes both cores; it yields to everything else. On a
   # busy machine the emulated timer can miss the kernel's early check of it,
   # which then stops the boot: skip the check (no_timer_check), and should
@@ -158,7 +166,7 @@ boot_guest() {
     -kernel "${GUEST_KERNEL:-$GUEST_CACHE/vmlinuz}" -initrd "${GUEST_INITRD:-$GUEST_CACHE/initrd.img}" \
     -append "console=ttyS0 quiet loglevel=3 no_timer_check panic=1 root=/dev/vda rw init=/sbin/xj-init xj.run=$(basename "$run")" \
     -drive "file=${GUEST_DISK:-$GUEST_CACHE/disk.img},format=raw,if=virtio,cache=unsafe,snapshot=${GUEST_SNAPSHOT:-on}" \
-    -virtfs "local,path=$ROOT,mount_tag=hostshare,security_model=none,id=hostshare" </dev/null |
+    -virtfs "local,path=$ROOT,mount_tag=hostshare,security_model=none,id=hostshare" "${deps[@]}" </dev/null |
     sed -u 's/\r$//' || true
   if [ -f "$run/status" ]; then
     status="$(cat "$run/status")"
@@ -194,6 +202,10 @@ inside() {  # RUN-NAME
   root="$(cat "$run/root")"
   mkdir -p "$root"
   mount --bind "$share" "$root"
+  if [ -f "$run/deps" ]; then
+    mkdir -p "$(cat "$run/deps")"
+    mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 deps "$(cat "$run/deps")"
+  fi
   cd "$root"
   local_programs "$root/build/win32"
   echo "guest32: up after $(cut -d. -f1 /proc/uptime) s; running $(cat "$run/command")"
