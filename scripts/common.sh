@@ -6,15 +6,24 @@ NATIVE_BUILD="$BUILD/native"
 WIN_BUILD="$BUILD/win64"         # the build that runs and is tested here
 WIN32_BUILD="$BUILD/win32"       # the same program for 32-bit Windows
 # 32-bit programs cannot run on this kind of machine, so Wine runs the
-# 64-bit build.
-WINE=/usr/lib/wine/wine64
+# 64-bit build; the i686 build runs in the 32-bit guest (guest32.sh), whose
+# Wine prefix is kept in the guest's own image.
+if [ -f /etc/xjzp-guest32 ]; then
+  WINE=/usr/lib/wine/wine
+  WINE_PREFIX_DIR=/var/lib/xjzp/wine32
+  WINE_ARCH=win32
+else
+  WINE=/usr/lib/wine/wine64
+  WINE_PREFIX_DIR="$BUILD/wine"
+  WINE_ARCH=win64
+fi
 
 # Wine in a Chinese locale (code page 936), in the project's own prefix.
 # Only for commands that run Wine: apt and perl must not see the locale
 # before it is generated.
 wine_env() {
-  export WINEPREFIX="$BUILD/wine"
-  export WINEARCH=win64
+  export WINEPREFIX="$WINE_PREFIX_DIR"
+  export WINEARCH="$WINE_ARCH"
   export WINEDEBUG="${WINEDEBUG:--all}"
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export LANG=zh_CN.UTF-8

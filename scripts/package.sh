@@ -1,10 +1,12 @@
 #!/bin/bash
 # Builds what a school is handed: dist/学籍照片采集/ with the program (one
-# .exe, everything inside), the blank template 数据模板.xls and the guide
+# .exe, everything inside, the 32-bit build that runs on every Windows PC a
+# school has), the blank template 数据模板.xls and the guide
 # 使用说明.html with fresh screenshots of the program, and
 # dist/学籍照片采集.zip of that folder. Then tries the package: the .exe
 # copied alone into a fresh Chinese-named folder with a filled copy of
-# the template must import, save and pack under Wine.
+# the template must import, save and pack under 32-bit Wine in the guest
+# of the 32-bit lane (guest32.sh).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 NAME="学籍照片采集"
@@ -14,13 +16,14 @@ OUT="$DIST/$NAME"
 # LibreOffice fills a copy of the template for the trial.
 "$ROOT/scripts/setup.sh" libreoffice-calc-nogui
 "$ROOT/scripts/build.sh" >/dev/null
-cmake --build "$WIN_BUILD" --target guide_shots package_trial >/dev/null
+cmake --build "$WIN_BUILD" --target guide_shots >/dev/null
+cmake --build "$WIN32_BUILD" --target xjzp package_trial >/dev/null
 
 rm -rf "$DIST"
 mkdir -p "$OUT"
-# The 64-bit build, the one that runs and is tried here, without its
-# debugging information.
-x86_64-w64-mingw32-strip -o "$OUT/xjzp.exe" "$WIN_BUILD/src/xjzp.exe"
+# The 32-bit build without its debugging information: 32-bit Windows 7
+# starts no 64-bit program.
+i686-w64-mingw32-strip -o "$OUT/xjzp.exe" "$WIN32_BUILD/src/xjzp.exe"
 cp "$ROOT/assets/template/数据模板.xls" "$OUT/"
 cp "$ROOT/docs/guide/使用说明.html" "$OUT/"
 "$ROOT/scripts/guide_shots.sh" "$OUT/使用说明图片"
@@ -58,14 +61,13 @@ with zipfile.ZipFile(archive, metadata_encoding="gbk") as z:
         sys.exit("package: %s does not read back as written" % archive)
 PY
 
-# The trial, with a class of five filled into the shipped template.
-trial="$(mktemp -d)"
-trap 'rm -rf "$trial"; stop_display' EXIT
+# The trial, with a class of five filled into the shipped template, in the
+# guest, which sees only the project's folder.
+trial="$(mktemp -d "$BUILD/package-trial.XXXXXX")"
+trap 'rm -rf "$trial"' EXIT
 "$ROOT/tools/package/fill_template.py" "$OUT/数据模板.xls" "$trial/filled.xls" 5
-ensure_display
-wine_env
-"$WINE" "$WIN_BUILD/tools/package_trial.exe" "Z:$OUT/xjzp.exe" "Z:$trial/filled.xls" \
-  "Z:$ROOT/assets/samples/sample_b.jpg" 5
+"$ROOT/scripts/guest32.sh" run scripts/wine-run.sh "$WIN32_BUILD/tools/package_trial.exe" "Z:$OUT/xjzp.exe" \
+  "Z:$trial/filled.xls" "Z:$ROOT/assets/samples/sample_b.jpg" 5
 
 echo "package: $OUT"
 echo "package: $DIST/$NAME.zip"

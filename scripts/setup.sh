@@ -16,6 +16,7 @@ PACKAGES=(
   libminizip-dev libxml2-dev python3-openpyxl zip unzip p7zip-full python3
   libz-mingw-w64-dev
   clang libclang-rt-14-dev
+  qemu-system-x86 debootstrap
 )
 # Callers that need more (the package's trial needs LibreOffice) name it.
 PACKAGES+=("$@")

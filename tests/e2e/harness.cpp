@@ -120,8 +120,20 @@ std::vector<size_t> MissingGlyphs(std::string_view utf8) {
 
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
 
+Duration Patient(Duration wait) {
+  // Set where every program runs several times slower than here, as in
+  // the emulated 32-bit machine.
+  static const int factor = [] {
+    wchar_t text[16] = {};
+    const DWORD n = GetEnvironmentVariableW(L"XJ_TEST_PATIENCE", text, 16);
+    const int value = n > 0 && n < 16 ? _wtoi(text) : 0;
+    return value > 1 ? value : 1;
+  }();
+  return wait * factor;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + Patient(timeout);
   for (;;) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -270,7 +282,7 @@ class App::RemoteBuffer {
 bool App::PutRoster(const std::vector<std::array<std::string, 4>>& students) const {
   if (!ReplaceFileContents(JoinPath(runDirectory_, "数据模板.xls"), test::RosterWorkbook(students))) return false;
   Click(导入模板);
-  if (!WaitUntil([&] { return RosterRowCount() == static_cast<int>(students.size()); }, 30s)) return false;
+  if (!WaitUntil([&] { return RosterRowCount() == static_cast<int>(students.size()); })) return false;
   RemoteBuffer remote(process_.hProcess, sizeof(LVITEMW));
   LVITEMW item{};
   item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -506,7 +518,8 @@ std::optional<DWORD> App::CloseWithOk() const {
 }
 
 std::optional<DWORD> App::WaitExit(Duration timeout) const {
-  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+  if (WaitForSingleObject(process_.hProcess, static_cast<DWORD>(Patient(timeout).count())) != WAIT_OBJECT_0)
+    return std::nullopt;
   DWORD code = 0;
   GetExitCodeProcess(process_.hProcess, &code);
   return code;

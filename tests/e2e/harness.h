@@ -38,7 +38,12 @@ std::string WindowTextOf(HWND hwnd);
 // busy machine needs room (a program that starts takes seconds there).
 inline constexpr Duration kPatience = 30s;
 
-// Polls `condition` until it holds or `timeout` passes.
+// `wait` times XJ_TEST_PATIENCE from the environment (at least 1), set where
+// every program runs several times slower: each wait of the harness goes
+// through it.
+Duration Patient(Duration wait);
+
+// Polls `condition` until it holds or `timeout` (made patient) passes.
 bool WaitUntil(const std::function<bool()>& condition, Duration timeout = kPatience);
 
 // A fresh folder, with Chinese characters and a space in its name, holding

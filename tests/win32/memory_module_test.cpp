@@ -21,10 +21,19 @@ Bytes Dll(const char* name) {
 
 uint64_t PreferredBase(const Bytes& dll) { return pe::ReadLayout(dll)->imageBase; }
 
-bool IsFree(uint64_t address) {
+// Whether the loader gave the block at `address` back: taking it again
+// shows that everywhere. Asking VirtualQuery does not: 32-bit Wine calls
+// free memory outside the ranges it reserved at its start "reserved".
+::testing::AssertionResult IsFree(uint64_t address) {
+  void* const wanted = reinterpret_cast<void*>(static_cast<uintptr_t>(address));
+  void* const taken = VirtualAlloc(wanted, 1, MEM_RESERVE, PAGE_NOACCESS);
+  if (taken) VirtualFree(taken, 0, MEM_RELEASE);
+  if (taken == wanted) return ::testing::AssertionSuccess();
   MEMORY_BASIC_INFORMATION info{};
-  return VirtualQuery(reinterpret_cast<void*>(static_cast<uintptr_t>(address)), &info, sizeof info) &&
-         info.State == MEM_FREE;
+  VirtualQuery(wanted, &info, sizeof info);
+  return ::testing::AssertionFailure() << std::hex << address << " lies in a block at " << info.AllocationBase
+                                       << " of state " << info.State << ", type " << info.Type << ", "
+                                       << info.RegionSize << " bytes";
 }
 
 // The file offset of an image offset, through the section that holds it.
@@ -43,9 +52,19 @@ uint32_t Get32(const Bytes& b, size_t at) {
   return v;
 }
 
+// Calls an export of a probe and checks that the call left the stack where
+// it found it: a stdcall export removes its own arguments, a cdecl one
+// leaves them, and either way the caller's frame must be intact afterwards.
 template <typename T>
 T Call(const MemoryModule& m, const char* name, std::initializer_list<uintptr_t> arguments = {}) {
-  const auto answer = CallExport(m, name, arguments);
+  std::optional<uintptr_t> answer;
+  uintptr_t marks[2] = {};
+  for (uintptr_t& mark : marks) {  // one call site, so one stack depth when nothing moved it
+    mark = CallExport(m, "StackMark", {}).value_or(0);
+    if (&mark == marks) answer = CallExport(m, name, arguments);
+  }
+  EXPECT_NE(marks[0], 0u);
+  EXPECT_EQ(marks[0], marks[1]) << "the stack moved across a call of " << name;
   EXPECT_TRUE(answer.has_value()) << name;
   return (T)answer.value_or(0);  // an integer or a pointer, as the export answers
 }

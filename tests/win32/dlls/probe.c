@@ -18,6 +18,10 @@ int Count(void) { return ++counter; }
 int Twice(int a) { return 2 * a; }
 int CallImportedByOrdinal(void) { return Seven(); }
 
+/* Where this call's frame lies: from one call site it is the same each time
+ * unless a call in between left the caller's stack pointer displaced. */
+const void* StackMark(void) { return __builtin_frame_address(0); }
+
 /* Weighted, so an argument in the wrong place shows. */
 int WINAPI SumStdcall(int a, int b, int c, int d, int e, int f) { return a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f; }
 int SumCdecl(int a, int b, int c, int d, int e, int f) { return a + 2 * b + 3 * c + 4 * d + 5 * e + 6 * f; }
