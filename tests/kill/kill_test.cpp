@@ -7,9 +7,10 @@
 // before and what the same operation leaves when it runs to its end.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -18,6 +19,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "app/control_ids.h"
 #include "app/ini_text.h"
@@ -92,7 +94,7 @@ class ClassFolder {
   void CopyTo(const RunDirectory& dir, bool withSettings) const {
     EnsureDirectory(dir / "images");
     for (const std::string& folder : {std::string(), std::string(kImages)})
-      for (const std::string& name : FileNamesIn(Folder(folder_.Path(), folder))) {
+      for (const auto& [name, size] : FilesIn(Folder(folder_.Path(), folder)).value_or(std::vector<FolderFile>{})) {
         if (!withSettings && name == kSettings) continue;
         // CopyFile keeps the time each photo was changed, so archives of
         // copies agree byte for byte.
@@ -111,7 +113,7 @@ using Files = std::map<std::string, std::string>;
 Files Take(const RunDirectory& dir) {
   Files files;
   for (const std::string& folder : {std::string(), std::string(kImages)})
-    for (const std::string& name : FileNamesIn(Folder(dir.Path(), folder)))
+    for (const auto& [name, size] : FilesIn(Folder(dir.Path(), folder)).value_or(std::vector<FolderFile>{}))
       if (name != "xjzp.exe") files[folder + name] = ReadFileBytes(dir / (folder + name)).value_or("<unreadable>");
   return files;
 }
@@ -125,9 +127,9 @@ bool IsPhoto(const std::string& name) { return name.rfind(kImages, 0) == 0; }
 int PlaceholderCount() {
   wchar_t folder[MAX_PATH + 1];
   GetTempPathW(MAX_PATH + 1, folder);
-  const auto names = FileNamesIn(Narrow(folder));
+  const auto files = FilesIn(Narrow(folder)).value_or(std::vector<FolderFile>{});
   return static_cast<int>(
-      std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("xjz", 0) == 0; }));
+      std::count_if(files.begin(), files.end(), [](const FolderFile& f) { return f.name.rfind("xjz", 0) == 0; }));
 }
 
 
@@ -418,17 +420,15 @@ class KillTest : public testing::Test {
 ClassFolder* KillTest::folder_ = nullptr;
 
 
-TEST_F(KillTest, FirstStart) {
-  kills_.Run({.name = "first start", .firstStart = true, .isStart = true, .act = [](const App& app) {
-                if (app.Window()) app.Settle();
-              }});
+void SettleIfShown(const App& app) {
+  if (app.Window()) app.Settle();
 }
 
-TEST_F(KillTest, Start) {
-  kills_.Run({.name = "start", .isStart = true, .act = [](const App& app) {
-                if (app.Window()) app.Settle();
-              }});
+TEST_F(KillTest, FirstStart) {
+  kills_.Run({.name = "first start", .firstStart = true, .isStart = true, .act = SettleIfShown});
 }
+
+TEST_F(KillTest, Start) { kills_.Run({.name = "start", .isStart = true, .act = SettleIfShown}); }
 
 TEST_F(KillTest, RowChanges) {
   kills_.Run({.name = "row change", .setUp = [](const App& app) { AddRoster(app); }, .act = [](const App& app) {
@@ -444,84 +444,63 @@ TEST_F(KillTest, ImportTemplate) {
               }});
 }
 
-TEST_F(KillTest, SavePhoto) {
-  kills_.Run({.name = "save",
+// The ways a photo reaches a student, each killed alike: with the boxes
+// ticked, photos are brought in turn from the row before the student who
+// has none (the first replaces a photo, the next is a new one).
+struct PhotoWay {
+  const char* name;
+  std::vector<int> boxes;
+  const char* minimumKb;
+  const char* maximumKb;
+  bool bySaveButton;   // dropped, then 保存照片; else the drop itself saves
+  int photos;
+  const char* verdict;  // what each row says once saved; nullptr: none
+};
+const PhotoWay kPhotoWays[] = {
+    {"save", {}, "0", "500", true, 2, "合格"},
+    {"fast drop", {高速选择框}, "0", "500", false, 2, "合格"},
+    {"only rename", {只改名文件选择框, 高速选择框}, "0", "500", false, 2, nullptr},
+    {"auto quality", {自动压缩选择框}, "5", "15", true, 1, "合格"},
+};
+
+class PhotoKillTest : public KillTest, public testing::WithParamInterface<PhotoWay> {};
+
+TEST_P(PhotoKillTest, BringsPhotos) {
+  const PhotoWay& way = GetParam();
+  constexpr int kFirstRow = kWithoutPhoto - 1;
+  const auto bring = [&](const App& app, int photo) {
+    app.DropFiles({kills_.Source(photo)});
+    if (way.bySaveButton) app.Settle();
+  };
+  kills_.Run({.name = way.name,
               .setUp =
                   [&](const App& app) {
                     AddRoster(app);
-                    SetSizeWindow(app, "0", "500");
-                    Select(app, kWithoutPhoto - 1);
-                    app.DropFiles({kills_.Source(0)});
+                    SetSizeWindow(app, way.minimumKb, way.maximumKb);
+                    for (int box : way.boxes) app.Click(box);
                     app.Settle();
+                    Select(app, kFirstRow);
+                    // The photo to save is there before the click is timed.
+                    if (way.bySaveButton) bring(app, 0);
                   },
               .act =
                   [&](const App& app) {
-                    // One photo replaced, then one the student did not have.
-                    app.Click(保存照片);
-                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto; });
-                    app.DropFiles({kills_.Source(1)});
-                    app.Settle();
-                    app.Click(保存照片);
-                    Until(app, [&] { return app.RosterCell(kWithoutPhoto, 4) == "合格"; });
+                    for (int photo = 0; photo < way.photos && app.IsRunning(); ++photo) {
+                      if (photo > 0 || !way.bySaveButton) bring(app, photo);
+                      if (way.bySaveButton) app.Click(保存照片);
+                      Until(app, [&] { return app.SelectedRosterRow() == kFirstRow + photo + 1; });
+                    }
+                    // Saves in the background end after the selection moves.
+                    for (int photo = 0; way.verdict && photo < way.photos; ++photo)
+                      Until(app, [&] { return app.RosterCell(kFirstRow + photo, 4) == way.verdict; });
                   }});
 }
 
-TEST_F(KillTest, FastModeDrops) {
-  kills_.Run({.name = "fast drop",
-              .setUp =
-                  [&](const App& app) {
-                    AddRoster(app);
-                    SetSizeWindow(app, "0", "500");
-                    app.Click(高速选择框);
-                    app.Settle();
-                    Select(app, kWithoutPhoto - 1);
-                  },
-              .act =
-                  [&](const App& app) {
-                    app.DropFiles({kills_.Source(0)});
-                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto; });
-                    app.DropFiles({kills_.Source(1)});
-                    Until(app, [&] { return app.RosterCell(kWithoutPhoto, 4) == "合格"; });
-                  }});
-}
-
-TEST_F(KillTest, OnlyRenameCopies) {
-  kills_.Run({.name = "only rename",
-              .setUp =
-                  [](const App& app) {
-                    AddRoster(app);
-                    app.Click(只改名文件选择框);
-                    app.Click(高速选择框);
-                    app.Settle();
-                    Select(app, kWithoutPhoto - 1);
-                  },
-              .act =
-                  [&](const App& app) {
-                    app.DropFiles({kills_.Source(0)});
-                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto; });
-                    app.DropFiles({kills_.Source(1)});
-                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto + 1; });
-                  }});
-}
-
-TEST_F(KillTest, AutomaticCompression) {
-  kills_.Run({.name = "auto quality",
-              .setUp =
-                  [&](const App& app) {
-                    AddRoster(app);
-                    SetSizeWindow(app, "5", "15");
-                    app.Click(自动压缩选择框);
-                    app.Settle();
-                    Select(app, kWithoutPhoto - 1);
-                    app.DropFiles({kills_.Source(0)});
-                    app.Settle();
-                  },
-              .act =
-                  [&](const App& app) {
-                    app.Click(保存照片);
-                    Until(app, [&] { return app.RosterCell(kWithoutPhoto - 1, 4) == "合格"; });
-                  }});
-}
+INSTANTIATE_TEST_SUITE_P(Ways, PhotoKillTest, testing::ValuesIn(kPhotoWays), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+});
 
 TEST_F(KillTest, ClearPhotos) {
   kills_.Run({.name = "clear", .act = [](const App& app) {
