@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   const std::string workbook = xj::test::RosterWorkbook(Students(students));
   const int stored = std::max(students - 10, 0);
 
-  Figures roundTrip, settle, handler, asBench, rowChange, rowChangeSame;
+  Figures roundTrip, settle, handler, asBench, rowChange;
+  Figures rowChanges, warmImports;
   for (int run = 0; run < kRuns; ++run) {
     {
       Fresh f(workbook, stored);
@@ -98,6 +99,19 @@ int main(int argc, char** argv) {
       rowChange.Add(Time([&] { SendMessageW(app.Control(xj::信息列表框), WM_KEYDOWN, VK_UP, 1); }));
       SendMessageW(app.Control(xj::信息列表框), WM_KEYUP, VK_UP, 0xC0000001);
       if (app.SelectedRosterRow() != stored - 1) return 1;
+      if (run == 0) {
+        // Forty of each in this program, each timed: on a busy machine the
+        // best of them is the nearest to what the work itself costs.
+        HWND list = app.Control(xj::信息列表框);
+        for (int i = 0; i < 40; ++i) {
+          const UINT key = i % 2 ? VK_UP : VK_DOWN;
+          rowChanges.Add(Time([&] { SendMessageW(list, WM_KEYDOWN, key, 1); }));
+          SendMessageW(list, WM_KEYUP, key, 0xC0000001);
+        }
+        for (int i = 0; i < 40; ++i) warmImports.Add(Time([&] { SendClick(app, xj::导入模板); }));
+        // Each import selects the row stored last: where the keys left it.
+        if (app.RosterRowCount() != students || app.SelectedRosterRow() != stored - 1) return 1;
+      }
     }
     {
       Fresh f(workbook, stored);
@@ -112,7 +126,9 @@ int main(int argc, char** argv) {
   std::printf("导入模板 of %d rows, each run in a fresh program:\n", students);
   Report("as import_bench times it (posted click, Settle, poll every 10 ms)", asBench);
   Report("the program's handler (click sent, back when it returns)", handler);
-  Report("  of which a row change on its own (key sent to the list)", rowChange);
+  Report("a row change on its own, just after (key sent to the list)", rowChange);
+  Report("the handler again in the same program (40 sent)", warmImports);
+  Report("a row change on its own, again (40 keys sent)", rowChanges);
   Report("harness: Settle on an idle program", settle);
   Report("harness: a sent message's round trip (WM_NULL)", roundTrip);
 
