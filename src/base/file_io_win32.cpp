@@ -157,8 +157,8 @@ void WritePoint() {
   // Threads of the program and the zip component count in the same file.
   static std::mutex counting;
   const std::lock_guard lock(counting);
-  FileHandle file(CreateFileW(counter.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(counter.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   char text[24] = {};
   DWORD read = 0;

@@ -6,7 +6,6 @@
 // program is started again and what is left is held against what was there
 // before and what the same operation leaves when it runs to its end.
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "app/control_ids.h"
 #include "app/ini_text.h"
 #include "app/settings_keys.h"
+#include "archive_writer.h"
 #include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "camera/camera_window_win32.h"
@@ -34,7 +34,6 @@
 #include "support/fixture.h"
 #include "support/noisy_photo.h"
 #include "support/temp_dir.h"
-#include "archive_writer.h"
 
 namespace xj::e2e {
 namespace {
@@ -132,7 +131,6 @@ int PlaceholderCount() {
       std::count_if(files.begin(), files.end(), [](const FolderFile& f) { return f.name.rfind("xjz", 0) == 0; }));
 }
 
-
 // Waits for a condition; gives up at once when the program has gone.
 bool Until(const App& app, const std::function<bool()>& condition, Duration timeout = 20s) {
   bool held = false;
@@ -153,7 +151,8 @@ bool Answer(const App& app, int button = IDOK) {
 void AddRoster(const App& app, bool withoutPhoto = true) {
   std::vector<std::array<std::string, 4>> students;
   for (int i = 0; i < kStudents; ++i)
-    if (withoutPhoto || i != kWithoutPhoto) students.push_back({std::to_string(i + 1), "学生" + std::to_string(i), "男", StudentId(i)});
+    if (withoutPhoto || i != kWithoutPhoto)
+      students.push_back({std::to_string(i + 1), "学生" + std::to_string(i), "男", StudentId(i)});
   app.PutRoster(students);
 }
 void SetSizeWindow(const App& app, const char* minimum, const char* maximum) {
@@ -209,9 +208,10 @@ class Kills {
       killedInTime += !o.completed;
       faults += o.faults > 0;
     }
-    std::printf("kills: %-12s %3lld writes, %3d killed at a write, %3d killed in time (of %d, %lld ms), %d with faults\n",
-                op.name, writes, killedAtWrite, killedInTime, timedKills,
-                static_cast<long long>(reference.duration.count()), faults);
+    std::printf(
+        "kills: %-12s %3lld writes, %3d killed at a write, %3d killed in time (of %d, %lld ms), %d with faults\n",
+        op.name, writes, killedAtWrite, killedInTime, timedKills, static_cast<long long>(reference.duration.count()),
+        faults);
     std::fflush(stdout);
   }
 
@@ -243,9 +243,9 @@ class Kills {
   long long CountLeft() const { return std::stoll(ReadFileBytes(counter_ / "counter").value_or("0")); }
 
   Outcome RunOnce(const Operation& op, long long killAtWrite, std::optional<Duration> killAfter) {
-    std::string what = killAfter ? "killed after " + std::to_string(killAfter->count()) + " ms"
-                                 : killAtWrite == kCountOnly ? "run to its end"
-                                                             : "killed at write " + std::to_string(killAtWrite);
+    std::string what = killAfter                   ? "killed after " + std::to_string(killAfter->count()) + " ms"
+                       : killAtWrite == kCountOnly ? "run to its end"
+                                                   : "killed at write " + std::to_string(killAtWrite);
     SCOPED_TRACE(what);
     const int failuresBefore = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
     RunDirectory dir;
@@ -316,8 +316,8 @@ class Kills {
       if (!IsPhoto(name) || TemporaryFileOwner(name)) continue;
       const auto old = Get(before, name), neu = Get(after, name), left = Get(now, name);
       if (left) {
-        EXPECT_TRUE(left == old || left == neu) << name << ": neither the photo before nor the one saved ("
-                                                << left->size() << " bytes)";
+        EXPECT_TRUE(left == old || left == neu)
+            << name << ": neither the photo before nor the one saved (" << left->size() << " bytes)";
       } else {
         EXPECT_TRUE(!old || !neu) << name << ": the photo is lost";
       }
@@ -397,9 +397,9 @@ class Kills {
     ASSERT_TRUE(Answer(app));
     for (int i = 0; i < kStudents; ++i) {
       const auto size = FileSizeOnDisk(dir / PhotoName(i));
-      const char* expected = !size                                               ? "照片不存在"
+      const char* expected = !size                                             ? "照片不存在"
                              : InSizeWindow(KilobytesFromBytes(*size), 0, 500) ? "合格"
-                                                                                 : "图片文件大小不在要求范围内";
+                                                                               : "图片文件大小不在要求范围内";
       EXPECT_EQ(app.RosterCell(i, 4), expected) << StudentId(i);
     }
     app.Kill();
@@ -419,7 +419,6 @@ class KillTest : public testing::Test {
 };
 ClassFolder* KillTest::folder_ = nullptr;
 
-
 void SettleIfShown(const App& app) {
   if (app.Window()) app.Settle();
 }
@@ -431,9 +430,12 @@ TEST_F(KillTest, FirstStart) {
 TEST_F(KillTest, Start) { kills_.Run({.name = "start", .isStart = true, .act = SettleIfShown}); }
 
 TEST_F(KillTest, RowChanges) {
-  kills_.Run({.name = "row change", .setUp = [](const App& app) { AddRoster(app); }, .act = [](const App& app) {
-                for (int row = 1; row <= 8 && app.IsRunning(); ++row) Select(app, row);
-              }});
+  kills_.Run({.name = "row change",
+              .setUp = [](const App& app) { AddRoster(app); },
+              .act =
+                  [](const App& app) {
+                    for (int row = 1; row <= 8 && app.IsRunning(); ++row) Select(app, row);
+                  }});
 }
 
 TEST_F(KillTest, ImportTemplate) {
@@ -452,7 +454,7 @@ struct PhotoWay {
   std::vector<int> boxes;
   const char* minimumKb;
   const char* maximumKb;
-  bool bySaveButton;   // dropped, then 保存照片; else the drop itself saves
+  bool bySaveButton;  // dropped, then 保存照片; else the drop itself saves
   int photos;
   const char* verdict;  // what each row says once saved; nullptr: none
 };

@@ -153,18 +153,20 @@ int main(int argc, char** argv) {
     return true;
   };
   for (int run = 0; run < kRuns; ++run) {
-    const bool ok = answer(checkAsBench, [&] {
-      app.Click(xj::一键检测);
-      return app.WaitMessageBox(60s).has_value();
-    }) && answer(checkToBox, [&] {
-      PostMessageW(app.Control(xj::一键检测), BM_CLICK, 0, 0);
-      const auto deadline = Clock::now() + 60s;
-      while (!app.WaitMessageBox(0ms)) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
-      return true;
-    });
+    const bool ok = answer(checkAsBench,
+                           [&] {
+                             app.Click(xj::一键检测);
+                             return app.WaitMessageBox(60s).has_value();
+                           }) &&
+                    answer(checkToBox, [&] {
+                      PostMessageW(app.Control(xj::一键检测), BM_CLICK, 0, 0);
+                      const auto deadline = Clock::now() + 60s;
+                      while (!app.WaitMessageBox(0ms)) {
+                        if (Clock::now() > deadline) return false;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                      }
+                      return true;
+                    });
     if (!ok) return 1;
   }
   std::printf("一键检测 of %d students, all with photos:\n", students);
