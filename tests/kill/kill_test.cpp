@@ -70,10 +70,13 @@ std::string Folder(const std::string& root, const std::string& folder) {
 
 // The class folder every run starts from: settings of an earlier day, a
 // photo for every student but one, an archive made earlier, the template.
+// The stored row is written "03", as a hand may have written it: the
+// import selects that row and writes it back as "3", its one change to
+// the settings (a value the file already holds is not written again).
 class ClassFolder {
  public:
   ClassFolder() {
-    Put(kSettings, IniLines({"[位置设置]", "当前位置=0", "类别码=0", "压缩比=90", "自动压缩=0", "[自定尺寸]", "宽=154",
+    Put(kSettings, IniLines({"[位置设置]", "当前位置=03", "类别码=0", "压缩比=90", "自动压缩=0", "[自定尺寸]", "宽=154",
                              "高=189", "[次数设置]", "使用次数=7"}));
     Put(kTemplate, test::FixtureBytes("workbooks", "class40_lo.xls"));
     EnsureDirectory(folder_ / "images");
