@@ -1,8 +1,9 @@
 #!/bin/bash
-# Usage: deps.sh ARCH (x86_64 or i686)
+# Usage: deps.sh ARCH (x86_64, i686 or native)
 # Builds, for Windows on ARCH, the libraries Debian ships only natively, from
-# Debian's own source packages. Each library is rebuilt only when its
-# source version or its build recipe changes.
+# Debian's own source packages; "native" builds only dlib, for the core's
+# native tests. Each library is rebuilt only when its source version or its
+# build recipe changes.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 source "$ROOT/scripts/debsrc.sh"
@@ -10,6 +11,8 @@ source "$ROOT/scripts/debsrc.sh"
 ARCH="${1:-x86_64}"
 DEPS_PREFIX="$DEPS/$ARCH"
 TOOLCHAIN="$ROOT/cmake/toolchain-mingw.cmake"
+CROSS=(-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DXJ_ARCH="$ARCH")
+[ "$ARCH" = native ] && CROSS=()
 mkdir -p "$DEPS/src" "$DEPS_PREFIX"
 
 # build_dep SOURCE-PACKAGE RECIPE-FUNCTION
@@ -100,8 +103,44 @@ recipe_libxml2() {
   cmake --build "build-$ARCH" --target install >/dev/null
 }
 
+# dlib without GUI, BLAS, LAPACK or CUDA and without picture formats of its
+# own, with the same flags for every target, so the native tests find the
+# faces the program finds. The face detector and the landmark predictor are
+# templates in its headers; of the library's 48 sources the program links
+# only the two below (the linker's map shows no other member used), so only
+# those are compiled: a quarter of an hour less on a fresh machine. Using
+# more of dlib shows as a link error naming what is missing: add its source
+# here. The 5-point landmark model comes from the source package's model
+# tarball and is installed beside the library for the program's resources.
+recipe_dlib() {
+  local sources=(base64/base64_kernel_1.cpp entropy_decoder/entropy_decoder_kernel_2.cpp)
+  # Debian's packaging sets the shared library version; a static build needs one too.
+  cmake -S dlib -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+    -DBUILD_SHARED_LIBS=OFF -DSOVERSION=19 -DDLIB_NO_GUI_SUPPORT=ON \
+    -DDLIB_USE_BLAS=OFF -DDLIB_USE_LAPACK=OFF -DDLIB_USE_CUDA=OFF -DDLIB_USE_MKL_FFT=OFF \
+    -DDLIB_PNG_SUPPORT=OFF -DDLIB_JPEG_SUPPORT=OFF -DDLIB_GIF_SUPPORT=OFF -DDLIB_WEBP_SUPPORT=OFF \
+    -DDLIB_LINK_WITH_SQLITE3=OFF -DDLIB_ENABLE_ASSERTS=OFF >/dev/null
+  local object=obj ar="$ARCH-w64-mingw32-ar" objects=() source
+  [ "$ARCH" = native ] && object=o ar=ar
+  for source in "${sources[@]}"; do objects+=("CMakeFiles/dlib.dir/$source.$object"); done
+  nice -n 10 ninja -C "build-$ARCH" "${objects[@]}" >/dev/null
+  rm -rf "$DEPS_PREFIX/include/dlib" "$DEPS_PREFIX/lib/libdlib.a"
+  mkdir -p "$DEPS_PREFIX/include/dlib" "$DEPS_PREFIX/lib" "$DEPS_PREFIX/share/dlib"
+  (cd dlib && find . -name '*.h' -print0 | xargs -0 cp --parents -t "$DEPS_PREFIX/include/dlib/")
+  cp "build-$ARCH/config.h" "build-$ARCH/revision.h" "$DEPS_PREFIX/include/dlib/"
+  (cd "build-$ARCH" && "$ar" rcs "$DEPS_PREFIX/lib/libdlib.a" "${objects[@]}")
+  cp dlib-models/shape_predictor_5_face_landmarks.dat "$DEPS_PREFIX/share/dlib/"
+}
+
+if [ "$ARCH" = native ]; then
+  build_dep dlib recipe_dlib
+  exit 0
+fi
+
 build_dep libjpeg-turbo recipe_libjpeg_turbo
 build_dep libpng1.6 recipe_libpng
 build_dep giflib recipe_giflib
 build_dep zlib recipe_minizip
 build_dep libxml2 recipe_libxml2
+build_dep dlib recipe_dlib

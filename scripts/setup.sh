@@ -53,4 +53,5 @@ fi
 
 scripts/deps.sh x86_64
 scripts/deps.sh i686
+scripts/deps.sh native
 scripts/wineprefix.sh

@@ -50,6 +50,10 @@ enum 控件 : int {
   照片高度调节器,
   // The main window's timer that slides the pop-up.
   弹窗时钟,
+  // Framing by faces and the batch intake.
+  自动取景选择框,
+  取景结果标签,
+  批量导入,
 };
 
 // The windows the main window opens; each numbers its own controls.
@@ -67,5 +71,10 @@ namespace 关于窗口 {
 inline constexpr wchar_t kClassName[] = L"XjAboutWindow";
 enum : int { 图片框1 = 4001, 标签1, 超级链接框2, 超级链接框1, 标签2 };
 }  // namespace 关于窗口
+
+namespace 批量窗口 {
+inline constexpr wchar_t kClassName[] = L"XjBatchWindow";
+enum : int { 文件夹标签 = 5001, 文件列表, 覆盖选择框, 进度条, 开始按钮, 取消按钮, 结果标签 };
+}  // namespace 批量窗口
 
 }  // namespace xj

@@ -13,6 +13,7 @@
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "bulletin/web_link_win32.h"
+#include "roster/batch_window_win32.h"
 #include "roster/photo_store.h"
 #include "roster/student_labels.h"
 
@@ -188,7 +189,11 @@ void MainWindow::RunStartup() {
   state_.previewCanvas = Control(画板1);
   presets_.emplace(hwnd_, *settings_, preview_);
   saver_.emplace(hwnd_, state_, preview_, roster_, gui_, [this](int quality) { presets_->ShowCompression(quality); });
-  intake_.emplace(hwnd_, state_, preview_, roster_, *saver_);
+  framing_.emplace(hwnd_);
+  SetChecked(Control(自动取景选择框), settings_->ReadValue(keys::k位置设置, keys::k自动取景) == "1");
+  framing_->Toggled();
+  intake_.emplace(hwnd_, state_, preview_, roster_, *saver_, *framing_,
+                  [this](const std::string& folder) { OpenBatch(folder); });
   classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
   packaging_.emplace(hwnd_, state_);
@@ -228,10 +233,21 @@ void MainWindow::OnCommand(int id, int code) {
   switch (id) {
     case 选择照片: intake_->ChooseFile(); break;
     case 保存照片: saver_->SaveCurrentPhoto(); break;
-    case 导入模板: templateImport_->Import(); break;
+    case 导入模板:
+      templateImport_->Import();
+      // 批量导入 needs students to match photos to.
+      EnableWindow(Control(批量导入), roster_.RowCount() > 0);
+      break;
     case 一键检测: classCheck_->CheckAll(); break;
     case 制压缩包: packaging_->OnClick(); break;
     case 清空照片: classCheck_->ClearPhotos(); break;
+    case 自动取景选择框:
+      settings_->WriteValue(keys::k位置设置, keys::k自动取景, IsChecked(Control(自动取景选择框)) ? "1" : "0");
+      framing_->Toggled();
+      break;
+    case 批量导入:
+      if (const std::string folder = PickFolder(hwnd_); !folder.empty()) OpenBatch(folder);
+      break;
     case 摄像头拍照单选框: OpenCamera(); break;
     case 关于软件: about_.Open(hwnd_, bulletin_ ? bulletin_->FeedbackTarget() : FeedbackPage()); break;
   }
@@ -280,6 +296,21 @@ void MainWindow::OnCurrentRowChanged() {
     presets_->ReapplyCheckedCategory();
   }
   if (settings_) settings_->WriteValue(keys::k位置设置, keys::k当前位置, IntToText(row));
+}
+
+void MainWindow::OpenBatch(const std::string& folder) {
+  BatchWindow::Settings settings;
+  settings.runDirectory = state_.runDirectory;
+  settings.withName = IsChecked(Control(图片文件名含姓名选择框));
+  settings.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
+  settings.searchQuality = IsChecked(Control(自动压缩选择框));
+  settings.minimumKb = TextToInt(GetText(Control(图片最小编辑框)));
+  settings.maximumKb = TextToInt(GetText(Control(图片最大编辑框)));
+  settings.width = preview_.State().Pixels().Width();
+  settings.height = preview_.State().Pixels().Height();
+  BatchWindow::Run(hwnd_, static_cast<HFONT>(font_.get()), folder, roster_, settings);
+  state_.qualifiedCount = 0;
+  EnableWindow(Control(制压缩包), FALSE);
 }
 
 void MainWindow::OpenCamera() {

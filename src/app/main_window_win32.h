@@ -54,6 +54,8 @@ class MainWindow {
   LRESULT OnSpinArrows(const NMHDR& header);
   void OnCurrentRowChanged();
   void OpenCamera();
+  // 批量导入照片 for a folder, with the settings the window shows now.
+  void OpenBatch(const std::string& folder);
   void OnTimer(UINT_PTR id);
 
   void CreateControls();
@@ -70,6 +72,7 @@ class MainWindow {
   RosterList roster_;
   std::optional<PhotoPresets> presets_;
   std::optional<PhotoSaver> saver_;
+  std::optional<AutoFraming> framing_;
   std::optional<PhotoIntake> intake_;
   std::optional<ClassCheck> classCheck_;
   std::optional<TemplateImport> templateImport_;

@@ -7,3 +7,5 @@
 #define IDR_SKIN_COMPONENT 301
 #define IDR_SKIN_DATA 302
 #define IDR_ZIP_COMPONENT 303
+// dlib's 5-point face landmark model.
+#define IDR_FACE_MODEL 401

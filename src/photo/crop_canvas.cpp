@@ -34,6 +34,14 @@ std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool 
   return sliderPosition;
 }
 
+int CropCanvas::Place(double zoom, int32_t offsetX, int32_t offsetY) {
+  zoom_ = zoom;
+  offsetX_ = offsetX;
+  offsetY_ = offsetY;
+  Redraw();
+  return std::clamp(TruncToInt(zoom_ * 200), kZoomSliderMin, kZoomSliderMax);
+}
+
 void CropCanvas::Rescale() {
   drawWidth_ = picture_ ? TruncToInt(picture_->width * zoom_) : 0;
   drawHeight_ = picture_ ? TruncToInt(picture_->height * zoom_) : 0;

@@ -26,6 +26,7 @@ class CropCanvas {
 
   // What the rest of the program reads of the preview's state.
   bool HasPicture() const { return picture_ != nullptr; }
+  const Picture* CurrentPicture() const { return picture_.get(); }
   int PictureWidth() const { return picture_ ? picture_->width : 0; }
   int PictureHeight() const { return picture_ ? picture_->height : 0; }
   double Zoom() const { return zoom_; }
@@ -44,6 +45,10 @@ class CropCanvas {
   // nullopt to leave it.
   std::optional<int> ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst,
                                  PreviewContent kind = PreviewContent::kPhoto);
+  // Puts the picture shown at `zoom` with its top-left corner at the
+  // offset (a framing); the slider's floor stays where fitting put it.
+  // Returns the slider position to write.
+  int Place(double zoom, int32_t offsetX, int32_t offsetY);
   void Redraw();
   // Paints the background; the picture stays for a later drag or zoom.
   void ClearPreview();

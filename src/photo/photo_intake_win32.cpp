@@ -11,6 +11,7 @@
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "photo/photo_rules.h"
+#include "roster/batch_window_win32.h"
 #include "roster/photo_store.h"
 
 namespace xj {
@@ -84,7 +85,10 @@ void PhotoIntake::ChooseFile() {
 
 bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset) {
   const PictureResult shown = preview_.ShowFile(path, keepOffset, false);
-  if (shown.fault == PictureFault::kNone) return true;
+  if (shown.fault == PictureFault::kNone) {
+    framing_.Apply(preview_);
+    return true;
+  }
   // Only-rename copies the file as it is, shown or not.
   if (!IsChecked(Control(只改名文件选择框))) ShowMessage(window_, PictureFaultMessage(path, shown), "提示！");
   return false;
@@ -95,6 +99,10 @@ void PhotoIntake::Dropped(HDROP drop) {
   DragFinish(drop);
   const Student student = Current();
   const int kind = DroppedFileKind(text);
+  if (text.find('\n') == std::string::npos && IsFolder(text)) {
+    openFolder_(text);
+    return;
+  }
   state_.qualifiedCount = 0;
   if (kind == 0) {
     ShowMessage(window_, "软件不支持您拖入的文件类型。", "提示：");

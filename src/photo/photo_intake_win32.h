@@ -6,9 +6,11 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <functional>
 #include <string>
 
 #include "app/app_state.h"
+#include "photo/auto_framing_win32.h"
 #include "photo/photo_saver_win32.h"
 #include "photo/preview_pane_win32.h"
 #include "roster/roster_list_win32.h"
@@ -17,8 +19,16 @@ namespace xj {
 
 class PhotoIntake {
  public:
-  PhotoIntake(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, PhotoSaver& saver)
-      : window_(window), state_(state), preview_(preview), roster_(roster), saver_(saver) {}
+  // `openFolder` takes a folder dropped on the window (the batch intake).
+  PhotoIntake(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, PhotoSaver& saver,
+              AutoFraming& framing, std::function<void(const std::string&)> openFolder)
+      : window_(window),
+        state_(state),
+        preview_(preview),
+        roster_(roster),
+        saver_(saver),
+        framing_(framing),
+        openFolder_(std::move(openFolder)) {}
 
   void ChooseFile();
   void Dropped(HDROP drop);
@@ -42,6 +52,8 @@ class PhotoIntake {
   PreviewPane& preview_;
   RosterList& roster_;
   PhotoSaver& saver_;
+  AutoFraming& framing_;
+  std::function<void(const std::string&)> openFolder_;
 };
 
 // The text a drop delivers: the name alone for one file, every name

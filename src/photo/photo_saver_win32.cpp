@@ -67,14 +67,21 @@ void PhotoSaver::Encode(Job& job) {
   job.black = job.pixels.IsAllBlack();
 }
 
+bool PhotoSaver::Keep(const Job& job) {
+  if (job.written && InSizeWindow(job.kb, job.minimumKb, job.maximumKb) && MoveReplacing(job.temp, job.target))
+    return true;
+  RemoveFile(job.temp);
+  return false;
+}
+
 void PhotoSaver::Finish(const Job& job) {
-  const bool inWindow = job.written && InSizeWindow(job.kb, job.minimumKb, job.maximumKb);
-  if (inWindow && MoveReplacing(job.temp, job.target)) {
+  if (Keep(job)) {
     if (job.searchQuality) showQuality_(job.quality);
     roster_.SetStatus(job.row, "合格");
     roster_.SelectRow(job.row + 1);
   } else {
     roster_.SetStatus(job.row, "不合格");
+    const bool inWindow = job.written && InSizeWindow(job.kb, job.minimumKb, job.maximumKb);
     std::string text = "转换后的照片不合格，请修改压缩比后重新保存！";
     if (!job.written) {
       text = "无法在照片文件夹中写入照片，请检查照片文件夹能否写入。";
@@ -85,7 +92,6 @@ void PhotoSaver::Finish(const Job& job) {
       text = "摄像头只送来了全黑的画面，请检查摄像头后重新拍照。";
     }
     ShowMessage(window_, text, "提示！");
-    RemoveFile(job.temp);
   }
   preview_.ClearPreview();
   state_.qualifiedCount = 0;

@@ -38,7 +38,7 @@ class PhotoSaver {
   // GUI thread: whether a fast-mode save for this row is still running.
   bool Saving(int row) const { return savingRows_.count(row) > 0; }
 
- private:
+  // One save, as 保存照片 and the batch intake make it.
   struct Job {
     int row = -1;
     std::string target;
@@ -53,12 +53,17 @@ class PhotoSaver {
     int64_t kb = 0;
     bool black = false;  // every pixel black: a camera that gave no picture
   };
+  // Any thread: the new photo goes beside the old one.
+  static void Encode(Job& job);
+  // Any thread: moves the encoded photo over the old one when it passes
+  // the size window, else removes it. True when it was kept.
+  static bool Keep(const Job& job);
+
+ private:
   HWND Control(int id) const { return GetDlgItem(window_, id); }
   // GUI thread: nullopt, after telling the user, when nothing can be saved
   // (no student, no photo, a size or name that cannot be); no row changes.
   std::optional<Job> Begin();
-  // Any thread: the new photo goes beside the old one.
-  static void Encode(Job& job);
   // GUI thread: the verdict, the roster, the preview.
   void Finish(const Job& job);
 

@@ -38,6 +38,12 @@ PictureResult ReadPicture(std::span<const uint8_t> bytes) {
   return PictureResult::Fault(PictureFault::kNotAPicture);
 }
 
+std::optional<Picture> DecodePictureScaled(std::span<const uint8_t> bytes, int denominator) {
+  if (denominator > 1 && bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+    return std::move(decode::Jpeg(bytes, static_cast<unsigned>(denominator)).picture);
+  return DecodePicture(bytes);
+}
+
 PictureResult ReadPictureFile(const std::string& path) {
   const auto bytes = ReadFileBytes(path);
   if (!bytes) return PictureResult::Fault(PictureFault::kUnreadable);

@@ -60,6 +60,10 @@ PictureResult ReadPictureFile(const std::string& path);
 
 // The same, nullopt for whatever fault.
 std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes);
+// As DecodePicture, but a JPEG comes at 1/denominator of its size (2, 4
+// or 8), scaled by the decoder itself, which is several times faster than
+// decoding it whole; other formats come whole.
+std::optional<Picture> DecodePictureScaled(std::span<const uint8_t> bytes, int denominator);
 std::optional<Picture> LoadPictureFile(const std::string& path);
 
 }  // namespace xj

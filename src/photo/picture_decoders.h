@@ -11,7 +11,9 @@ namespace xj::decode {
 using Bytes = std::span<const uint8_t>;
 
 // nullopt converts to a damaged picture.
-PictureResult Jpeg(Bytes bytes);
+// At least 1/minDenominator of its size (1, 2, 4 or 8), scaled further
+// by the decoder itself while it is above kMaxPicturePixels.
+PictureResult Jpeg(Bytes bytes, unsigned minDenominator = 1);
 PictureResult Png(Bytes bytes);
 PictureResult Gif(Bytes bytes);
 PictureResult Bmp(Bytes bytes);

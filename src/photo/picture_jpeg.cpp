@@ -102,7 +102,7 @@ class Upright {
 
 }  // namespace
 
-PictureResult Jpeg(Bytes bytes) {
+PictureResult Jpeg(Bytes bytes, unsigned minDenominator) {
   jpeg_decompress_struct cinfo{};
   ErrorTrap trap{};
   cinfo.err = jpeg_std_error(&trap.manager);
@@ -122,7 +122,7 @@ PictureResult Jpeg(Bytes bytes) {
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
   // A phone's high-resolution photo is larger than any preview needs:
   // libjpeg scales it down while decoding, which also saves the time.
-  for (unsigned denom = 1; denom <= 8; denom *= 2) {
+  for (unsigned denom = minDenominator; denom <= 8; denom *= 2) {
     cinfo.scale_num = 1;
     cinfo.scale_denom = denom;
     jpeg_calc_output_dimensions(&cinfo);

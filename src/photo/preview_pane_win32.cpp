@@ -61,6 +61,11 @@ PictureResult PreviewPane::Show(PictureResult result, bool keepOffset, bool clea
   return result;
 }
 
+void PreviewPane::Place(double zoom, int32_t offsetX, int32_t offsetY) {
+  SendMessageW(zoomSlider_, TBM_SETPOS, TRUE, crop_.Place(zoom, offsetX, offsetY));
+  Repaint();
+}
+
 void PreviewPane::ClearPreview() {
   crop_.ClearPreview();
   Repaint();

@@ -34,6 +34,8 @@ class PreviewPane {
                           PreviewContent kind = PreviewContent::kPhoto);
   void ClearPreview();
   bool ShowsPhoto() const { return crop_.Content() == PreviewContent::kPhoto; }
+  // Shows the picture at this zoom and offset (a framing), slider too.
+  void Place(double zoom, int32_t offsetX, int32_t offsetY);
   std::string Snapshot() const { return crop_.Snapshot(); }
   void ReleasePicture() { crop_.ReleasePicture(); }
   const CropCanvas& State() const { return crop_; }

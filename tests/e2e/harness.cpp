@@ -280,14 +280,16 @@ bool App::PutRoster(const std::vector<std::array<std::string, 4>>& students) con
   return SelectedRosterRow() == -1;
 }
 
-std::string App::RosterCell(int row, int column) const {
+std::string App::RosterCell(int row, int column) const { return ListCell(Control(信息列表框), row, column); }
+
+std::string App::ListCell(HWND list, int row, int column) const {
   RemoteBuffer remote(process_.hProcess, 4096);
   LVITEMW item{};
   item.iSubItem = column;
   item.pszText = remote.At<wchar_t>(sizeof(LVITEMW));
   item.cchTextMax = 1000;
   remote.Write(0, &item, sizeof item);
-  const auto n = SendMessageW(Control(信息列表框), LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  const auto n = SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.At<void>(0)));
   std::wstring text(static_cast<size_t>(std::max<LRESULT>(n, 0)), L'\0');
   remote.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
   return Narrow(text);

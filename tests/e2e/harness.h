@@ -128,6 +128,8 @@ class App {
   bool PutRoster(const std::vector<std::array<std::string, 4>>& students) const;
   // The roster list, through the list view's own messages.
   std::string RosterCell(int row, int column) const;
+  // A cell of any list view of the program.
+  std::string ListCell(HWND list, int row, int column) const;
   int SelectedRosterRow() const;
   int RosterRowCount() const;
   // Whether the row lies inside the list's visible part.

@@ -1,0 +1,82 @@
+#include "photo/photo_framer.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "photo/crop_canvas.h"
+
+namespace xj {
+namespace {
+
+double Since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The JPEG decoder's largest reduction (8, 4, 2 or 1) that still leaves
+// `side` pixels on the longer side.
+int Denominator(std::span<const uint8_t> bytes, int side) {
+  // The frame header's size, without decoding: SOFn holds height, width.
+  for (size_t at = 2; at + 9 < bytes.size();) {
+    if (bytes[at] != 0xFF) return 1;
+    const uint8_t marker = bytes[at + 1];
+    const size_t length = static_cast<size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      const int height = bytes[at + 5] << 8 | bytes[at + 6], width = bytes[at + 7] << 8 | bytes[at + 8];
+      const int longer = std::max(width, height);
+      for (int d : {8, 4, 2})
+        if (longer / d >= side) return d;
+      return 1;
+    }
+    at += 2 + length;
+  }
+  return 1;
+}
+
+}  // namespace
+
+FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder, int width, int height,
+                       const FramingRule& rule) {
+  FramedPhoto result;
+  auto start = std::chrono::steady_clock::now();
+  // Detection needs little; a reduced decode is several times faster.
+  int denominator = Denominator(bytes, FaceFinder::kDetectSide);
+  std::optional<Picture> picture = DecodePictureScaled(bytes, denominator);
+  result.decodeSeconds = Since(start);
+  if (!picture) return result;
+  result.readable = true;
+
+  start = std::chrono::steady_clock::now();
+  const std::vector<Face> faces = finder.Find(*picture);
+  result.framing = FrameFaces(faces, picture->width, picture->height, width, height, rule);
+  result.detectSeconds = Since(start);
+  if (result.framing.outcome != FramingOutcome::kFramed && result.framing.outcome != FramingOutcome::kAdjusted)
+    return result;
+
+  // The photo would be enlarged from the reduced decode: decode again at
+  // the least reduction that needs no enlarging, and scale the framing.
+  if (result.framing.zoom > 1 && denominator > 1) {
+    int finer = denominator;
+    while (finer > 1 && result.framing.zoom * denominator / finer > 1) finer /= 2;
+    start = std::chrono::steady_clock::now();
+    std::optional<Picture> sharper = DecodePictureScaled(bytes, finer);
+    result.decodeSeconds += Since(start);
+    if (sharper) {
+      result.framing.zoom = result.framing.zoom * finer / denominator;
+      // The reduced picture's size is rounded up by the decoder: keep the
+      // whole preview covered.
+      result.framing.zoom = std::max({result.framing.zoom, static_cast<double>(width) / sharper->width,
+                                      static_cast<double>(height) / sharper->height});
+      picture = std::move(sharper);
+    }
+  }
+
+  start = std::chrono::steady_clock::now();
+  CropCanvas canvas(width, height);
+  canvas.ShowPicture(std::move(picture), false, false);
+  canvas.Place(result.framing.zoom, result.framing.offsetX, result.framing.offsetY);
+  result.pixels = canvas.Pixels();
+  result.scaleSeconds = Since(start);
+  return result;
+}
+
+}  // namespace xj

@@ -1,0 +1,27 @@
+// One photo file framed by its face onto a preview of the photo's size,
+// as the batch run does it: the picture decoded no larger than needed
+// (the JPEG decoder's own scaling), faces found on a reduced copy, the
+// head placed by the framing rule, and the preview's pixels drawn exactly
+// as the main window's preview would draw them.
+#pragma once
+#include <optional>
+#include <span>
+
+#include "photo/face_finder.h"
+#include "photo/face_framing.h"
+#include "photo/pixel_canvas.h"
+
+namespace xj {
+
+struct FramedPhoto {
+  bool readable = false;  // false: not a picture the loader reads
+  Framing framing;        // its outcome says whether there is a photo
+  std::optional<PixelCanvas> pixels;  // when framed or adjusted
+  // Where the time went, in seconds.
+  double decodeSeconds = 0, detectSeconds = 0, scaleSeconds = 0;
+};
+
+FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder, int width, int height,
+                       const FramingRule& rule = kSchoolFraming);
+
+}  // namespace xj

@@ -1,0 +1,86 @@
+// A folder of photos brought to the roster in one go: which file belongs
+// to which student (by the file name only, never by order or guess), and
+// the state each file reaches in the run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xj {
+
+struct RosterEntry {
+  int row = -1;
+  std::string number;  // 序号
+  std::string name;
+  std::string id;
+};
+
+enum class MatchKind {
+  kNone,
+  kId,            // the name is the ID
+  kName,          // the name is a name found once in the roster
+  kNumberAndName, // "序号 姓名" (the number is not checked)
+  kIdAndName,     // both, naming the same student
+};
+
+enum class BatchState {
+  kUnmatched,     // 未匹配: no student, or more than one
+  kConflict,      // 冲突: another file matched the same student
+  kWaiting,       // matched, not yet run
+  kPassed,        // 合格 (saved)
+  kFailed,        // 不合格 (not saved: outside the size window)
+  kNoFace,        // 未找到人脸 (not saved)
+  kSeveralFaces,  // 多张人脸 (not saved)
+  kExisting,      // 已有照片 (skipped)
+  kUnreadable,    // 无法读取 (not a picture the loader reads)
+};
+
+struct BatchItem {
+  std::string file;  // the name within the folder
+  int student = -1;  // index into the roster entries; -1 when unmatched
+  MatchKind how = MatchKind::kNone;
+  BatchState state = BatchState::kUnmatched;
+  int64_t kb = 0;    // of a saved photo
+};
+
+// Whether a file name has the extension of a picture the loader reads.
+bool IsPictureFileName(std::string_view name);
+
+// The file name's stem as matching sees it: no extension, no spaces
+// (ASCII or ideographic), no trailing "(1)" (any number, ASCII or
+// full-width brackets) that a copy adds.
+std::string MatchStem(std::string_view fileName);
+
+// Matches every picture file name (others are left out) against the
+// roster; files that name the same student are all marked as conflicts.
+// The result is in the order of `fileNames`.
+std::vector<BatchItem> MatchFiles(const std::vector<std::string>& fileNames, const std::vector<RosterEntry>& roster);
+
+std::string MatchText(MatchKind how);
+std::string StateText(const BatchItem& item);
+// One line at the end of a run: how many were saved and how many need the
+// teacher (everything neither saved nor skipped for an existing photo).
+std::string BatchSummary(const std::vector<BatchItem>& items, bool cancelled);
+
+// Work handed out to the worker threads, one matched file at a time.
+// Taking and finishing are the caller's to lock.
+class BatchQueue {
+ public:
+  explicit BatchQueue(const std::vector<BatchItem>& items);
+  // The next item to run, or -1 when none is left or the run was cancelled.
+  int Take();
+  void Cancel() { cancelled_ = true; }
+  bool Cancelled() const { return cancelled_; }
+  int Total() const { return static_cast<int>(order_.size()); }
+  int Done() const { return done_; }
+  void Finished() { ++done_; }
+
+ private:
+  std::vector<int> order_;
+  size_t next_ = 0;
+  int done_ = 0;
+  bool cancelled_ = false;
+};
+
+}  // namespace xj

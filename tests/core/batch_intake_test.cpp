@@ -1,0 +1,88 @@
+#include "roster/batch_intake.h"
+
+#include <gtest/gtest.h>
+
+namespace xj {
+namespace {
+
+const std::vector<RosterEntry> kRoster = {
+    {0, "1", "张三", "110105200901010011"}, {1, "2", "李四", "11010520090202002X"},
+    {2, "3", "王小明", "110105200903030033"}, {3, "4", "小明", "110105200904040044"},
+    {4, "5", "刘洋", "110105200905050055"}, {5, "6", "刘洋", "110105200906060066"},
+    {6, "7", "赵六", "110105200907070077"},
+};
+
+TEST(BatchMatch, EachFileNameAlone) {
+  const struct {
+    const char* file;
+    int student;
+    MatchKind how;
+  } cases[] = {
+      {"110105200901010011.jpg", 0, MatchKind::kId},
+      {"11010520090202002x.JPG", 1, MatchKind::kId},  // lower-case x
+      {"1101052009 0202002X (1).png", 1, MatchKind::kId},
+      {"王小明.png", 2, MatchKind::kName},  // not also 小明
+      {"小明.jpeg", 3, MatchKind::kName},
+      {"7 赵六.jpg", 6, MatchKind::kNumberAndName},
+      {"07-赵六.bmp", 6, MatchKind::kNumberAndName},
+      {"110105200906060066刘洋.jpg", 5, MatchKind::kIdAndName},  // the ID tells the two apart
+      {"刘洋.jpg", -1, MatchKind::kNone},                        // two students of that name
+      {"110105200901010011李四.jpg", -1, MatchKind::kNone},       // ID and name disagree
+      {"陌生人.jpg", -1, MatchKind::kNone},
+      {"照片张三.jpg", -1, MatchKind::kNone},  // more than a number beside the name
+      {"1101052009010100111.jpg", -1, MatchKind::kNone},
+      {"张三李四.jpg", -1, MatchKind::kNone},
+  };
+  for (const auto& c : cases) {
+    const std::vector<BatchItem> items = MatchFiles({c.file}, kRoster);
+    ASSERT_EQ(items.size(), 1u) << c.file;
+    EXPECT_EQ(items[0].student, c.student) << c.file;
+    EXPECT_EQ(items[0].how, c.how) << c.file;
+    EXPECT_EQ(items[0].state, c.student >= 0 ? BatchState::kWaiting : BatchState::kUnmatched) << c.file;
+  }
+}
+
+TEST(BatchMatch, ListsOnlyPicturesAndMarksEveryFileOfAStudentWithSeveral) {
+  const std::vector<BatchItem> items =
+      MatchFiles({"readme.txt", "张三.jpg", "张三 (1).jpg", "110105200901010011.png", "李四.gif", "noextension"},
+                 kRoster);
+  ASSERT_EQ(items.size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(items[i].student, 0) << items[i].file;
+    EXPECT_EQ(items[i].state, BatchState::kConflict) << items[i].file;
+    EXPECT_EQ(StateText(items[i]), "冲突");
+  }
+  EXPECT_EQ(items[3].file, "李四.gif");
+  EXPECT_EQ(items[3].state, BatchState::kWaiting);
+}
+
+TEST(BatchMatch, StemDropsSpacesAndCopyNumbers) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"张 三 (1).jpg", "张三"}, {"张三\xE3\x80\x80（2）.png", "张三"}, {"(1).jpg", "(1)"},
+      {"a(b).jpg", "a(b)"},      {"x.y.jpg", "x.y"},                    {"name", "name"},
+  };
+  for (const auto& [file, stem] : cases) EXPECT_EQ(MatchStem(file), stem) << file;
+  for (const char* file : {"a.JPG", "a.jpeg", "a.png", "a.gif", "a.bmp", "a.ico", "a.cur", "a.pcx"})
+    EXPECT_TRUE(IsPictureFileName(file)) << file;
+  for (const char* file : {"a.txt", "jpg", "a.jpg.bak", "a.tif"}) EXPECT_FALSE(IsPictureFileName(file)) << file;
+}
+
+TEST(BatchRun, QueueHandsOutMatchedFilesUntilCancelled) {
+  std::vector<BatchItem> items = MatchFiles({"陌生人.jpg", "张三.jpg", "李四.jpg", "赵六.jpg"}, kRoster);
+  BatchQueue queue(items);
+  EXPECT_EQ(queue.Total(), 3);
+  EXPECT_EQ(queue.Take(), 1);
+  EXPECT_EQ(queue.Take(), 2);
+  queue.Cancel();
+  EXPECT_EQ(queue.Take(), -1);
+  items[1].state = BatchState::kPassed;
+  items[1].kb = 23;
+  items[2].state = BatchState::kNoFace;
+  EXPECT_EQ(StateText(items[1]), "合格 23KB");
+  EXPECT_EQ(BatchSummary(items, true), "已取消：保存 1 张，2 张需要您处理，1 张未处理。");
+  items[3].state = BatchState::kExisting;
+  EXPECT_EQ(BatchSummary(items, false), "完成：保存 1 张，2 张需要您处理，1 张已有照片未覆盖。");
+}
+
+}  // namespace
+}  // namespace xj

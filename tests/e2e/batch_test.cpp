@@ -1,0 +1,219 @@
+// 自动取景 and 批量导入 in the real program: a portrait framed by its face
+// in the preview, and a folder of photos matched to the roster, framed and
+// saved in one run.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "app/control_ids.h"
+#include "base/file_io.h"
+#include "base/wide_win32.h"
+#include "harness.h"
+#include "photo/picture.h"
+#include "photo/photo_rules.h"
+#include "support/fixture.h"
+
+namespace xj::e2e {
+namespace {
+
+std::string Face(const char* name) { return test::FixtureBytes("faces", name); }
+
+class Batch : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(app_.Window()); }
+  void AddStudents(const std::vector<std::array<std::string, 4>>& rows) { ASSERT_TRUE(app_.PutRoster(rows)); }
+  std::optional<std::string> Photo(const std::string& id) const { return dir_.Read("images\\" + id + ".jpg"); }
+  // Drops the folder and waits for the batch window.
+  HWND OpenBatch(const std::string& folder) {
+    app_.DropFiles({dir_ / folder});
+    HWND window = nullptr;
+    WaitUntil([&] { return (window = app_.FindWindowOfClass(批量窗口::kClassName)) != nullptr; });
+    return window;
+  }
+  std::string Label(HWND window, int id) const { return WindowTextOf(GetDlgItem(window, id)); }
+  // Every row of the batch list: file, student, how, result.
+  std::map<std::string, std::vector<std::string>> Rows(HWND window) const {
+    HWND list = GetDlgItem(window, 批量窗口::文件列表);
+    std::map<std::string, std::vector<std::string>> rows;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+      rows[app_.ListCell(list, row, 0)] = {app_.ListCell(list, row, 1), app_.ListCell(list, row, 2),
+                                           app_.ListCell(list, row, 3)};
+    return rows;
+  }
+
+  RunDirectory dir_;
+  App app_{dir_};
+};
+
+TEST_F(Batch, AutoFramingFramesAFaceAndSaysWhenItCannot) {
+  EXPECT_EQ(app_.Text(自动取景选择框), "自动取景");
+  EXPECT_FALSE(app_.IsChecked(自动取景选择框));
+  EXPECT_FALSE(app_.IsVisible(取景结果标签));
+  dir_.Write("small.jpg", Face("hopper_small.jpg"));
+  dir_.Write("hopper.jpg", Face("hopper.jpg"));
+  dir_.Write("rocket.jpg", Face("rocket.jpg"));
+
+  // Unchecked, a picture is fitted as ever: the slider at the fitted floor.
+  app_.DropFiles({dir_ / "small.jpg"});
+  app_.Settle();
+  const int fitted = app_.SliderPosition(滑块条1);
+  EXPECT_EQ(fitted, 42);  // 189 / 900 * 200
+
+  app_.Click(自动取景选择框);
+  ASSERT_TRUE(WaitUntil([&] { return app_.IsChecked(自动取景选择框); }));
+  EXPECT_TRUE(app_.IsVisible(取景结果标签));
+  EXPECT_NE(dir_.Read("设置.kym").value_or("").find(Gbk("自动取景=1")), std::string::npos);
+  app_.DropFiles({dir_ / "small.jpg"});
+  ASSERT_TRUE(WaitUntil([&] { return app_.Text(取景结果标签) == "已按人脸取景"; })) << app_.Text(取景结果标签);
+  EXPECT_GT(app_.SliderPosition(滑块条1), fitted);
+  app_.Screenshot(ArtifactPath("auto_framing.bmp"));
+  // Little room above the head: enlarged a little to keep it in place.
+  app_.DropFiles({dir_ / "hopper.jpg"});
+  ASSERT_TRUE(WaitUntil([&] { return app_.Text(取景结果标签) == "人脸离照片边缘较近，已略放大取景"; }))
+      << app_.Text(取景结果标签);
+
+  app_.DropFiles({dir_ / "rocket.jpg"});
+  ASSERT_TRUE(WaitUntil([&] { return app_.Text(取景结果标签) == "未找到人脸，照片按原样显示"; }))
+      << app_.Text(取景结果标签);
+}
+
+TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
+  EXPECT_FALSE(app_.IsEnabled(批量导入));
+  AddStudents({{"1", "张三", "男", "110101200901010011"},
+               {"2", "李四", "女", "11010120090101002X"},
+               {"3", "王五", "男", "110101200901010038"},
+               {"4", "赵六", "男", "110101200901010046"},
+               {"5", "刘洋", "女", "110101200901010054"},
+               {"6", "刘洋", "男", "110101200901010062"},
+               {"7", "孙七", "女", "110101200901010070"},
+               {"8", "周八", "男", "110101200901010089"},
+               {"9", "吴九", "女", "110101200901010097"},
+               {"10", "郑十", "男", "110101200901010100"}});
+  EXPECT_TRUE(app_.IsEnabled(批量导入));
+  EXPECT_EQ(app_.Rect(批量导入).left, 529);
+  EXPECT_EQ(app_.Rect(批量导入).top, 320);
+
+  const std::string folder = "班级照片";
+  ASSERT_TRUE(EnsureDirectory(dir_ / folder));
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"110101200901010011.jpg", Face("hopper.jpg")},
+           {"11010120090101002x.jpg", Face("astronaut.jpg")},  // lower-case x
+           {"王五.jpg", Face("hopper_tilted.jpg")},
+           {"4 赵六.jpg", Face("hopper_phone.jpg")},
+           {"刘洋.jpg", Face("astronaut.jpg")},  // two students of that name
+           {"陌生人.jpg", Face("hopper.jpg")},
+           {"孙七.jpg", Face("hopper.jpg")},
+           {"孙七 (1).jpg", Face("astronaut.jpg")},
+           {"说明.txt", "not a picture"},
+           {"110101200901010089.jpg", Face("hopper.jpg").substr(0, 3000)},  // damaged
+           {"吴九.jpg", Face("astronaut.jpg")},
+           {"郑十.jpg", Face("rocket.jpg")},
+       })
+    dir_.Write(folder + "\\" + name, bytes);
+  // 吴九 has a good photo already.
+  const std::string earlier = Face("astronaut_close.jpg");  // 48 KB, inside 10-60
+  dir_.Write("images\\110101200901010097.jpg", earlier);
+
+  HWND window = OpenBatch(folder);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(WindowTextOf(window), "批量导入照片");
+  EXPECT_FALSE(IsWindowEnabled(app_.Window()));
+  app_.Click(window, 批量窗口::开始按钮);
+  ASSERT_TRUE(WaitUntil([&] { return Label(window, 批量窗口::结果标签).rfind("完成", 0) == 0; }, 60s))
+      << Label(window, 批量窗口::结果标签);
+  app_.Screenshot(ArtifactPath("batch_window.bmp"), window);
+
+  const auto rows = Rows(window);
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"110101200901010011.jpg", {"1 张三", "身份证号", ""}},
+      {"11010120090101002x.jpg", {"2 李四", "身份证号", ""}},
+      {"王五.jpg", {"3 王五", "姓名", ""}},
+      {"4 赵六.jpg", {"4 赵六", "序号和姓名", ""}},
+      {"刘洋.jpg", {"", "", "未匹配"}},
+      {"陌生人.jpg", {"", "", "未匹配"}},
+      {"孙七.jpg", {"7 孙七", "姓名", "冲突"}},
+      {"孙七 (1).jpg", {"7 孙七", "姓名", "冲突"}},
+      {"110101200901010089.jpg", {"8 周八", "身份证号", "无法读取"}},
+      {"吴九.jpg", {"9 吴九", "姓名", "已有照片"}},
+      {"郑十.jpg", {"10 郑十", "姓名", "未找到人脸"}},
+  };
+  ASSERT_EQ(rows.size(), expected.size());
+  for (const auto& [file, cells] : expected) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(rows.count(file));
+    const auto& seen = rows.at(file);
+    EXPECT_EQ(seen[0], cells[0]);
+    EXPECT_EQ(seen[1], cells[1]);
+    if (cells[2].empty()) {
+      EXPECT_EQ(seen[2].rfind("合格 ", 0), 0u) << seen[2];
+    } else {
+      EXPECT_EQ(seen[2], cells[2]);
+    }
+  }
+  EXPECT_EQ(Label(window, 批量窗口::结果标签), "完成：保存 4 张，6 张需要您处理，1 张已有照片未覆盖。");
+
+  // Saved photos are the photo's size and pass; the roster says so.
+  for (const auto& [row, id] : std::vector<std::pair<int, std::string>>{
+           {0, "110101200901010011"}, {1, "11010120090101002X"}, {2, "110101200901010038"}, {3, "110101200901010046"}}) {
+    SCOPED_TRACE(id);
+    const auto photo = Photo(id);
+    ASSERT_TRUE(photo);
+    const auto picture = DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()});
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 154);
+    EXPECT_EQ(picture->height, 189);
+    EXPECT_EQ(app_.RosterCell(row, 4), "合格");
+  }
+  for (const char* id : {"110101200901010054", "110101200901010062", "110101200901010070", "110101200901010089",
+                         "110101200901010100"})
+    EXPECT_FALSE(Photo(id)) << id;
+  EXPECT_EQ(Photo("110101200901010097"), earlier);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); }));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(app_.Window()) != FALSE; }));
+}
+
+TEST_F(Batch, CancelLeavesOnlyCompleteJudgedPhotos) {
+  std::vector<std::array<std::string, 4>> students;
+  const std::string face = Face("hopper.jpg");
+  ASSERT_TRUE(EnsureDirectory(dir_ / "全班"));
+  for (int i = 0; i < 50; ++i) {
+    const std::string id = "1101012009" + std::to_string(10000000 + i);
+    students.push_back({std::to_string(i + 1), "学生" + std::to_string(i + 1), "男", id});
+    dir_.Write("全班\\" + id + ".jpg", face);
+  }
+  AddStudents(students);
+  HWND window = OpenBatch("全班");
+  ASSERT_TRUE(window);
+  app_.Click(window, 批量窗口::开始按钮);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(window, 批量窗口::取消按钮)) != FALSE; }));
+  ASSERT_TRUE(WaitUntil([&] { return Photo(students[0][3]) || Photo(students[1][3]); }, 60s));
+  app_.Click(window, 批量窗口::取消按钮);
+  ASSERT_TRUE(WaitUntil([&] { return Label(window, 批量窗口::结果标签).rfind("已取消", 0) == 0; }, 60s))
+      << Label(window, 批量窗口::结果标签);
+  // Nothing but finished photos in the folder.
+  for (const std::string& name : FileNamesIn(dir_ / "images")) EXPECT_EQ(name.substr(name.size() - 4), ".jpg") << name;
+  int saved = 0;
+  for (int i = 0; i < 50; ++i) {
+    const std::string& id = students[i][3];
+    const auto photo = Photo(id);
+    if (!photo) {
+      EXPECT_EQ(app_.RosterCell(i, 4), "") << id;
+      continue;
+    }
+    ++saved;
+    EXPECT_TRUE(DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()})) << id;
+    EXPECT_TRUE(InSizeWindow(KilobytesFromBytes(photo->size()), 10, 60)) << id;
+    EXPECT_EQ(app_.RosterCell(i, 4), "合格") << id;
+  }
+  EXPECT_GT(saved, 0);
+  EXPECT_LT(saved, 50);
+  EXPECT_NE(Label(window, 批量窗口::结果标签).find("保存 " + std::to_string(saved) + " 张"), std::string::npos)
+      << Label(window, 批量窗口::结果标签);
+}
+
+}  // namespace
+}  // namespace xj::e2e

@@ -1,0 +1,164 @@
+// The batch intake's run over 50 photos of 12 megapixels (4000 x 3000
+// JPEGs, a face in each): matching, then worker threads (as many as
+// cores) that decode, find the face, frame, encode and save each photo
+// the way the program does (temporary file, judged, moved into place).
+// Prints the wall time, the time per photo split by step, and the peak
+// memory. The photos are made once from the Grace Hopper portrait of the
+// face fixtures and kept in FOLDER/photos.
+//
+//   batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS]
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "base/file_io.h"
+#include "photo/face_finder.h"
+#include "photo/jpeg_writer.h"
+#include "photo/photo_framer.h"
+#include "photo/photo_rules.h"
+#include "roster/batch_intake.h"
+#include "roster/photo_store.h"
+
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h.
+#include <psapi.h>
+double PeakMegabytes() {
+  PROCESS_MEMORY_COUNTERS counters{sizeof counters};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters.PeakWorkingSetSize / 1048576.0;
+}
+#else
+#include <sys/resource.h>
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+constexpr int kPhotos = 50, kWidth = 4000, kHeight = 3000;
+
+std::string IdOf(int i) {
+  char id[19];
+  std::snprintf(id, sizeof id, "1101052009%08d", 1000 + i);
+  return id;
+}
+
+// The portrait enlarged four times (nearest pixel) on a plain wall, moved
+// a little from photo to photo.
+bool MakePhotos(const std::string& fixtures, const std::string& folder) {
+  const auto portrait = xj::LoadPictureFile(xj::JoinPath(fixtures, "hopper.jpg"));
+  if (!portrait) return false;
+  xj::EnsureDirectory(folder);
+  for (int i = 0; i < kPhotos; ++i) {
+    const std::string path = xj::JoinPath(folder, IdOf(i) + ".jpg");
+    if (xj::FileSizeOnDisk(path)) continue;
+    xj::PixelCanvas canvas(kWidth, kHeight, xj::Bgr{180, 190, 200});
+    const int scale = 4, w = portrait->width * scale, h = portrait->height * scale;
+    std::vector<uint8_t> block(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        std::copy_n(&portrait->pixels[(static_cast<size_t>(y / scale) * portrait->width + x / scale) * 4], 4,
+                    &block[(static_cast<size_t>(y) * w + x) * 4]);
+    canvas.Paste(block.data(), w, h, static_cast<size_t>(w) * 4, 900 + (i % 5) * 60, kHeight - h + (i % 3) * 40);
+    const auto jpeg = xj::EncodeJpeg(canvas, 90);
+    if (!jpeg || !xj::WriteNewFile(path, *jpeg)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS]\n");
+    return 2;
+  }
+  const std::string fixtures = argv[1], work = argv[3];
+  const std::string photos = xj::JoinPath(work, "photos"), run = xj::JoinPath(work, "run");
+  const unsigned threads = argc > 4 ? std::stoi(argv[4]) : std::max(1u, std::thread::hardware_concurrency());
+  const auto model = xj::ReadFileBytes(argv[2]);
+  if (!model || !MakePhotos(fixtures, photos)) {
+    std::fprintf(stderr, "cannot read the model or make the photos\n");
+    return 1;
+  }
+  xj::EnsureDirectory(run);
+  xj::EnsureDirectory(xj::JoinPath(run, "images"));
+  for (int i = 0; i < kPhotos; ++i) xj::RemoveFile(xj::PhotoPath(run, false, "", IdOf(i)));
+
+  std::vector<xj::RosterEntry> roster;
+  std::vector<std::string> files;
+  for (int i = 0; i < kPhotos; ++i) {
+    roster.push_back({i, std::to_string(i + 1), "学生" + std::to_string(i + 1), IdOf(i)});
+    files.push_back(IdOf(i) + ".jpg");
+  }
+
+  const auto start = Clock::now();
+  std::vector<xj::BatchItem> items = xj::MatchFiles(files, roster);
+  xj::BatchQueue queue(items);
+  std::mutex mutex;
+  double read = 0, decode = 0, detect = 0, scale = 0, encode = 0;
+  std::atomic<int> saved{0};
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&] {
+      const xj::FaceFinder finder({reinterpret_cast<const uint8_t*>(model->data()), model->size()});
+      for (;;) {
+        int index;
+        {
+          std::lock_guard lock(mutex);
+          index = queue.Take();
+        }
+        if (index < 0) return;
+        const xj::RosterEntry& student = roster[items[index].student];
+        auto at = Clock::now();
+        const auto bytes = xj::ReadFileBytes(xj::JoinPath(photos, items[index].file));
+        const double readSeconds = Seconds(at);
+        if (!bytes) continue;
+        xj::FramedPhoto framed =
+            xj::FramePhoto({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, finder, 154, 189);
+        at = Clock::now();
+        bool kept = false;
+        if (framed.pixels) {
+          // As the program saves: temporary file, judged, moved into place.
+          const std::string target = xj::PhotoPath(run, false, student.name, student.id);
+          const std::string temp = xj::TemporaryNameBeside(target);
+          const auto jpeg = xj::EncodeJpeg(*framed.pixels, 100);
+          const bool written = jpeg && xj::WriteNewFile(temp, *jpeg);
+          const int64_t kb = xj::KilobytesFromBytes(xj::FileSizeOnDisk(temp).value_or(xj::kUnknownFileSize));
+          kept = written && xj::InSizeWindow(kb, 10, 60) && xj::MoveReplacing(temp, target);
+          if (!kept) xj::RemoveFile(temp);
+        }
+        const double encodeSeconds = Seconds(at);
+        std::lock_guard lock(mutex);
+        read += readSeconds;
+        decode += framed.decodeSeconds;
+        detect += framed.detectSeconds;
+        scale += framed.scaleSeconds;
+        encode += encodeSeconds;
+        saved += kept;
+        queue.Finished();
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  const double wall = Seconds(start);
+  std::printf("%d photos of %dx%d, %u threads: %.2f s wall, %d saved and judged\n", kPhotos, kWidth, kHeight, threads,
+              wall, saved.load());
+  std::printf("per photo (thread time): read %.0f ms, decode %.0f ms, detect+frame %.0f ms, scale %.0f ms, "
+              "encode+save %.0f ms\n",
+              read * 1000 / kPhotos, decode * 1000 / kPhotos, detect * 1000 / kPhotos, scale * 1000 / kPhotos,
+              encode * 1000 / kPhotos);
+  std::printf("peak memory %.0f MB\n", PeakMegabytes());
+  return saved == kPhotos ? 0 : 1;
+}
