@@ -98,7 +98,7 @@ void PhotoPresets::ApplyCategory(SchoolCategory category) {
   // Each text change runs the box's own handler, which places the canvas
   // and stores the size; a box that already says so has done both (a row
   // change applies the category again).
-  for (const auto [box, value] : {std::pair{照片高度编辑框, size.height}, std::pair{照片宽度编辑框, size.width}})
+  for (const auto& [box, value] : {std::pair{照片高度编辑框, size.height}, std::pair{照片宽度编辑框, size.width}})
     if (const std::string text = IntToText(value); GetText(Control(box)) != text) SetText(Control(box), text);
   settings_.WriteValue(keys::k位置设置, keys::k类别码, IntToText(static_cast<int>(category)));
   ShowSample(size.sample);

@@ -44,6 +44,7 @@ constexpr char kSettings[] = "设置.kym";
 constexpr char kArchive[] = "2019级一班.zip";
 constexpr char kTemplate[] = "数据模板.xls";
 constexpr char kImages[] = "images\\";
+constexpr char kBatchFolder[] = "班级照片\\";  // what 批量导入 takes in
 constexpr long long kCountOnly = 1000000;
 // Kills at moments fill each operation up to this many kills, and are never
 // fewer than the minimum: they also land between writes.
@@ -63,13 +64,18 @@ std::string IniLines(std::initializer_list<const char*> lines) {
   return Gbk(text);
 }
 
-// The run directory itself or its photo folder.
+// The run directory itself or a folder in it ("images\\").
 std::string Folder(const std::string& root, const std::string& folder) {
-  return folder.empty() ? root : JoinPath(root, "images");
+  return folder.empty() ? root : JoinPath(root, folder.substr(0, folder.size() - 1));
 }
 
+// Photos the batch run takes in: for the student who has none and, over
+// theirs, for three who have one.
+const int kBatchStudents[] = {kWithoutPhoto, 1, 2, 3};
+
 // The class folder every run starts from: settings of an earlier day, a
-// photo for every student but one, an archive made earlier, the template.
+// photo for every student but one, an archive made earlier, the template,
+// a folder of portraits named by ID for 批量导入.
 // The stored row is written "03", as a hand may have written it: the
 // import selects that row and writes it back as "3", its one change to
 // the settings (a value the file already holds is not written again).
@@ -88,20 +94,24 @@ class ClassFolder {
     older.Add(Gbk(folder_ / PhotoName(0)), Gbk(StudentId(0) + ".jpg"));
     older.Compress(3, "");
     older.Close();
+    EnsureDirectory(Folder(folder_.Path(), kBatchFolder));
+    for (int i : kBatchStudents)
+      Put(kBatchFolder + StudentId(i) + ".jpg", test::FixtureBytes("faces", i % 2 ? "hopper.jpg" : "astronaut.jpg"));
   }
 
   std::optional<std::string> Archive() const { return ReadFileBytes(folder_ / kArchive); }
 
   // A fresh copy in `dir`, without the settings for a first start.
   void CopyTo(const RunDirectory& dir, bool withSettings) const {
-    EnsureDirectory(dir / "images");
-    for (const std::string& folder : {std::string(), std::string(kImages)})
+    for (const std::string& folder : {std::string(), std::string(kImages), std::string(kBatchFolder)}) {
+      EnsureDirectory(Folder(dir.Path(), folder));
       for (const auto& [name, size] : FilesIn(Folder(folder_.Path(), folder)).value_or(std::vector<FolderFile>{})) {
         if (!withSettings && name == kSettings) continue;
         // CopyFile keeps the time each photo was changed, so archives of
         // copies agree byte for byte.
         CopyFileW(Widen(folder_ / (folder + name)).c_str(), Widen(dir / (folder + name)).c_str(), FALSE);
       }
+    }
   }
 
  private:
@@ -546,6 +556,30 @@ TEST_F(KillTest, CameraGrabs) {
                       app.Click(windows.front(), camera::截图按钮);
                       app.Settle();
                     }
+                  }});
+}
+
+// 批量导入 → 开始: four portraits framed and saved on worker threads, one of
+// them new and three over a student's photo (覆盖已有照片).
+TEST_F(KillTest, BatchRun) {
+  kills_.Run({.name = "batch run",
+              .setUp =
+                  [](const App& app) {
+                    AddRoster(app);
+                    SetSizeWindow(app, "0", "500");
+                    app.DropFiles({Folder(app.RunDirectoryPath(), kBatchFolder)});
+                    HWND window = nullptr;
+                    Until(app, [&] { return (window = app.FindWindowOfClass(批量窗口::kClassName)) != nullptr; });
+                    if (window) app.Click(window, 批量窗口::覆盖选择框);
+                  },
+              .act =
+                  [](const App& app) {
+                    HWND window = app.FindWindowOfClass(批量窗口::kClassName);
+                    if (!window) return;
+                    app.Click(window, 批量窗口::开始按钮);
+                    Until(
+                        app, [&] { return WindowTextOf(GetDlgItem(window, 批量窗口::结果标签)).rfind("完成", 0) == 0; },
+                        60s);
                   }});
 }
 
