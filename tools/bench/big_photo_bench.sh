@@ -2,12 +2,12 @@
 # Phone photos of 12 to 200 megapixels from file to preview, natively and
 # under Wine, each load in a fresh process so its peak memory is its own;
 # three loads each, the files written once natively. The native figures
-# come from a build without sanitizers (build/native-bench), which their
+# come from a build without sanitizers (build/bench), which their
 # memory and time would distort. Figures, not a test.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
-bench="$BUILD/native-bench"
-[ -f "$bench/build.ninja" ] || cmake -S "$ROOT" -B "$bench" -G Ninja -DXJ_SANITIZE=OFF >/dev/null
+bench="$BUILD/bench"
+[ -f "$bench/build.ninja" ] || cmake -S "$ROOT" -B "$bench" -G Ninja -DXJ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$bench" --target big_photo_bench >/dev/null
 cmake --build "$WIN_BUILD" --target big_photo_bench >/dev/null
 work="$(mktemp -d /tmp/big-photo-bench.XXXXXX)"
