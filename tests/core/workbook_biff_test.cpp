@@ -1,9 +1,9 @@
-#include "roster/workbook/workbook.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
+#include "roster/workbook/workbook.h"
 #include "support/fixture.h"
 
 namespace xj {
@@ -140,6 +140,38 @@ TEST(WorkbookReaderTest, RefusesDamagedFilesWithoutCrashingOrHanging) {
   }
 }
 
+// The workbook stream's sectors laid out in the reverse order, every one
+// linked to the next through the sector table, as a file that was edited
+// often may have them: the stream is read in runs of one sector each, and
+// many records and strings cross from one run into the next.
+std::string WithStreamSectorsReversed(const std::string& good) {
+  std::string b = good;
+  const auto fatEntry = [&](uint32_t sector) {
+    return SectorAt(Get32(b, 76 + 4 * (sector / 128))) + 4 * (sector % 128);
+  };
+  std::vector<uint32_t> chain;
+  for (uint32_t s = WorkbookStart(b); s < 0xFFFFFFF0; s = Get32(b, fatEntry(s))) chain.push_back(s);
+  const size_t n = chain.size();
+  for (size_t i = 0; i < n; ++i) {
+    b.replace(SectorAt(chain[n - 1 - i]), 512, good, SectorAt(chain[i]), 512);
+    Put32(b, fatEntry(chain[n - 1 - i]), i + 1 < n ? chain[n - 2 - i] : 0xFFFFFFFE);
+  }
+  Put32(b, WorkbookEntry(b) + 116, chain[n - 1]);
+  return b;
+}
+
+TEST(WorkbookReaderTest, ReadsAStreamWhoseSectorsAreOutOfOrder) {
+  for (const char* name : {"class40_lo.xls", "long_strings_lo.xls"}) {
+    const std::string good = Workbook(name);
+    const auto expected = Read(good);
+    ASSERT_TRUE(expected) << name;
+    const auto sheet = Read(WithStreamSectorsReversed(good));
+    ASSERT_TRUE(sheet) << name;
+    EXPECT_EQ(sheet->usedRowCount, expected->usedRowCount) << name;
+    EXPECT_EQ(sheet->rows, expected->rows) << name;
+  }
+}
+
 // Whatever a damaged file gives, it is a consistent sheet or nothing; the
 // sanitizers of the native build watch every read on the way.
 void ExpectConsistent(const std::optional<RosterSheet>& sheet) {
@@ -152,6 +184,12 @@ void ExpectConsistent(const std::optional<RosterSheet>& sheet) {
 TEST(WorkbookReaderTest, ANumberThatIsNoNumberInADateCellStaysANumber) {
   // Found by the fuzzer: a NaN in a cell formatted as a date.
   ExpectConsistent(Read(Workbook("fuzz_nan_in_date_cell.xls")));
+}
+
+TEST(WorkbookReaderTest, RefusesACellThatNamesTheLastPossibleSharedString) {
+  // Found by the fuzzer: a shared-string index of 0xFFFFFFFF, one short of
+  // wrapping round to 0 when the string after it was looked at.
+  EXPECT_FALSE(Read(Workbook("fuzz_shared_string_index_max.xls")));
 }
 
 TEST(WorkbookReaderTest, SurvivesEveryTruncationAndFlippedByte) {

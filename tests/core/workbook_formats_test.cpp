@@ -98,6 +98,13 @@ TEST(WorkbookFormatsTest, TheFirstSheetIsFoundThroughTheWorkbooksRelationships) 
 
 // Every occurrence of a member's name in a ZIP, its local and central
 // headers both.
+TEST(WorkbookFormatsTest, AWorksheetPartReadsTheSameInUtf16AndInManyPieces) {
+  const Rows expected = Imported(Workbook("class40_lo.xlsx"));
+  ASSERT_EQ(expected.size(), 40u);
+  for (const char* file : {"class40_utf16_part.xlsx", "class40_long_part.xlsx"})
+    EXPECT_EQ(Imported(Workbook(file)), expected) << file;
+}
+
 std::string Renamed(std::string zip, const std::string& from, const std::string& to) {
   for (size_t at = zip.find(from); at != std::string::npos; at = zip.find(from, at + 1)) zip.replace(at, from.size(), to);
   return zip;

@@ -4,6 +4,10 @@
 // takes columns A to D of every row. Medians of 21 runs (5 for openpyxl)
 // of the processor time used, user and system: the machine these run on is
 // shared, and wall-clock time there mostly measures the others.
+// Runs of the two native readers alternate, after one untimed run of each:
+// the C library's allocator adapts to the first large blocks a process
+// frees and keeps memory afterwards, so whichever reader ran first on a
+// fresh process would otherwise pay page faults the others never see.
 // Usage: workbook_bench FILE...
 #include <freexl.h>
 
@@ -25,15 +29,25 @@ double CpuMs() {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double Median(int runs, const std::function<size_t()>& read, size_t& rows) {
+struct Timed {
+  std::function<size_t()> read;
   std::vector<double> times;
-  for (int run = 0; run < runs; ++run) {
-    const double start = CpuMs();
-    rows = read();
-    times.push_back(CpuMs() - start);
+  size_t rows = 0;
+  double Median() {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+};
+
+// Each reader once untimed, then `runs` timed rounds of one run each.
+void Alternate(int runs, std::vector<Timed*> readers) {
+  for (Timed* reader : readers) reader->read();
+  for (int run = 0; run < runs; ++run)
+    for (Timed* reader : readers) {
+      const double start = CpuMs();
+      reader->rows = reader->read();
+      reader->times.push_back(CpuMs() - start);
+    }
 }
 
 size_t Ours(const std::string& path) {
@@ -94,15 +108,15 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string path = argv[i];
     const std::string name = path.substr(path.find_last_of('/') + 1);
-    size_t rows = 0;
-    double ms = Median(21, [&] { return Ours(path); }, rows);
-    std::printf("%-40s %-10s %10.1f %8zu\n", name.c_str(), "ours", ms, rows);
-    if (path.ends_with(".xls")) {
-      ms = Median(21, [&] { return FreeXl(path); }, rows);
-      std::printf("%-40s %-10s %10.1f %8zu\n", name.c_str(), "FreeXL", ms, rows);
-    }
+    Timed ours{[&] { return Ours(path); }};
+    Timed freeXl{[&] { return FreeXl(path); }};
+    const bool xls = path.ends_with(".xls");
+    Alternate(21, xls ? std::vector<Timed*>{&ours, &freeXl} : std::vector<Timed*>{&ours});
+    std::printf("%-40s %-10s %10.1f %8zu\n", name.c_str(), "ours", ours.Median(), ours.rows);
+    if (xls) std::printf("%-40s %-10s %10.1f %8zu\n", name.c_str(), "FreeXL", freeXl.Median(), freeXl.rows);
     if (path.ends_with(".xlsx")) {
-      ms = Openpyxl(path, rows);
+      size_t rows = 0;
+      const double ms = Openpyxl(path, rows);
       std::printf("%-40s %-10s %10.1f %8zu\n", name.c_str(), "openpyxl", ms, rows);
     }
   }

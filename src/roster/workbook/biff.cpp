@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "base/gbk.h"
@@ -65,40 +66,92 @@ double RkValue(uint32_t rk) {
   return rk & 1 ? value / 100 : value;
 }
 
-// Written through a pointer into a buffer sized for the worst case: a
-// roster has a hundred thousand strings, and byte-by-byte appends were
-// the reader's largest cost.
-std::string Utf16ToUtf8(const std::u16string& text) {
-  std::string out(text.size() * 3, '\0');
-  char* o = out.data();
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
+// UTF-16 units to UTF-8, written straight after the text `out` already
+// holds: a roster has a hundred thousand strings, and building each
+// through a temporary was the reader's largest cost. Units are two bytes
+// each, or one when the string is stored compressed. A high surrogate at
+// the end of one run of units may pair with a low one at the start of the
+// next (a string continued into another record): `high` carries it over,
+// and FinishUtf8 ends a string whose last unit was one.
+class Utf8Writer {
+ public:
+  explicit Utf8Writer(std::string& out) : out_(out) {}
+
+  void Units(const uint8_t* p, size_t count, bool wide) {
+    const size_t had = out_.size();
+    out_.resize(had + count * 3 + 3);  // a carried surrogate may add 3
+    char* o = out_.data() + had;
+    if (!wide) {
+      if (high_) o = Put(o, Unpaired());
+      for (size_t i = 0; i < count; ++i) {
+        const uint8_t c = p[i];
+        if (c < 0x80) {
+          *o++ = static_cast<char>(c);
+        } else {
+          *o++ = static_cast<char>(0xC0 | c >> 6);
+          *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+      }
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        uint32_t c = static_cast<uint32_t>(p[2 * i] | p[2 * i + 1] << 8);
+        if (c < 0x80 && !high_) {
+          *o++ = static_cast<char>(c);
+          continue;
+        }
+        if (high_) {
+          if (c >= 0xDC00 && c < 0xE000) {
+            o = Put(o, 0x10000 + ((high_ - 0xD800) << 10) + (c - 0xDC00));
+            high_ = 0;
+            continue;
+          }
+          o = Put(o, Unpaired());
+        }
+        if (c >= 0xD800 && c < 0xDC00) {
+          high_ = c;
+          continue;
+        }
+        if (c >= 0xDC00 && c < 0xE000) c = 0xFFFD;
+        o = Put(o, c);
+      }
+    }
+    out_.resize(static_cast<size_t>(o - out_.data()));
+  }
+
+  void FinishUtf8() {
+    if (!high_) return;
+    const size_t had = out_.size();
+    out_.resize(had + 3);
+    out_.resize(static_cast<size_t>(Put(out_.data() + had, Unpaired()) - out_.data()));
+  }
+
+ private:
+  uint32_t Unpaired() {
+    high_ = 0;
+    return 0xFFFD;
+  }
+  static char* Put(char* o, uint32_t c) {
     if (c < 0x80) {
       *o++ = static_cast<char>(c);
-      continue;
-    }
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    if (c < 0x800) {
+    } else if (c < 0x800) {
       *o++ = static_cast<char>(0xC0 | c >> 6);
       *o++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
       *o++ = static_cast<char>(0xE0 | c >> 12);
       *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
       *o++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {  // a pair of two units makes four bytes: still within 3 per unit
+    } else {
       *o++ = static_cast<char>(0xF0 | c >> 18);
       *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
       *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
       *o++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    return o;
   }
-  out.resize(static_cast<size_t>(o - out.data()));
-  return out;
-}
+
+  std::string& out_;
+  uint32_t high_ = 0;
+};
 
 // A record's body followed by the bodies of the CONTINUE records after
 // it, read as one run. Characters of a string that cross into the next
@@ -142,8 +195,9 @@ class PieceReader {
     return true;
   }
 
-  bool Chars(size_t count, bool wide, std::u16string& out) {
-    out.clear();
+  // `count` characters, appended to `out` as UTF-8.
+  bool Chars(size_t count, bool wide, std::string& out) {
+    Utf8Writer writer(out);
     while (count > 0) {
       if (Left() == 0) {
         if (++piece_ >= pieces_.size()) return false;
@@ -152,24 +206,23 @@ class PieceReader {
         if (!U8(flags)) return false;
         wide = flags & 1;
       }
-      const uint8_t* p = pieces_[piece_].data() + at_;
       const size_t take = std::min(count, wide ? Left() / 2 : Left());
       if (take == 0) return false;  // half a character before the boundary
-      const size_t had = out.size();
-      out.resize(had + take);
-      char16_t* o = out.data() + had;
-      if (wide) {
-        for (size_t i = 0; i < take; ++i) o[i] = static_cast<char16_t>(xj::U16(p + 2 * i));
-      } else {
-        for (size_t i = 0; i < take; ++i) o[i] = p[i];
-      }
+      writer.Units(pieces_[piece_].data() + at_, take, wide);
       at_ += wide ? 2 * take : take;
       count -= take;
     }
+    writer.FinishUtf8();
     return true;
   }
 
   bool AtEnd() const { return piece_ + 1 >= pieces_.size() && Left() == 0; }
+  // Bytes of all the pieces together.
+  size_t Size() const {
+    size_t size = 0;
+    for (const auto& piece : pieces_) size += piece.size();
+    return size;
+  }
 
  private:
   size_t Left() const { return piece_ < pieces_.size() ? pieces_[piece_].size() - at_ : 0; }
@@ -189,6 +242,7 @@ class PieceReader {
 
 // A BIFF8 string: character count, option flags, then the characters,
 // followed by rich-text runs and phonetic data that a plain text skips.
+// The text is appended to `out`.
 bool ReadUnicodeString(PieceReader& reader, std::string& out) {
   uint16_t count;
   uint8_t flags;
@@ -197,10 +251,35 @@ bool ReadUnicodeString(PieceReader& reader, std::string& out) {
   uint32_t phonetic = 0;
   if ((flags & 0x08) && !reader.U16(runs)) return false;
   if ((flags & 0x04) && !reader.U32(phonetic)) return false;
-  std::u16string chars;
-  if (!reader.Chars(count, flags & 1, chars)) return false;
-  out = Utf16ToUtf8(chars);
+  if (!reader.Chars(count, flags & 1, out)) return false;
   return reader.Skip(size_t{runs} * 4) && reader.Skip(phonetic);
+}
+
+// The same string when it lies within one record, as a cell's does: read
+// in place, without a reader of pieces.
+bool ReadUnicodeString(std::span<const uint8_t> body, std::string& out) {
+  if (body.size() < 3) return false;
+  const size_t count = U16(body.data());
+  const uint8_t flags = body[2];
+  size_t at = 3;
+  size_t runs = 0, phonetic = 0;
+  if (flags & 0x08) {
+    if (body.size() < at + 2) return false;
+    runs = U16(body.data() + at);
+    at += 2;
+  }
+  if (flags & 0x04) {
+    if (body.size() < at + 4) return false;
+    phonetic = U32(body.data() + at);
+    at += 4;
+  }
+  const bool wide = flags & 1;
+  const size_t bytes = wide ? 2 * count : count;
+  if (body.size() - at < bytes || body.size() - at - bytes < uint64_t{runs} * 4 + phonetic) return false;
+  Utf8Writer writer(out);
+  writer.Units(body.data() + at, count, wide);
+  writer.FinishUtf8();
+  return true;
 }
 
 bool IsCellRecord(uint16_t type) {
@@ -224,9 +303,50 @@ struct Record {
   std::span<const uint8_t> body;
 };
 
+// The workbook stream as the runs of the file it lies in, read in place.
+// The few records that cross from one run into the next are joined in
+// copies of their own, which live as long as the stream does.
+class Stream {
+ public:
+  explicit Stream(std::vector<std::span<const uint8_t>> runs) : runs_(std::move(runs)) {
+    for (const auto& run : runs_) {
+      starts_.push_back(size_);
+      size_ += run.size();
+    }
+  }
+
+  size_t size() const { return size_; }
+
+  // `count` bytes from `at`, which the caller has checked lie within the
+  // stream.
+  const uint8_t* Bytes(size_t at, size_t count) {
+    if (at < runStart_ || at >= runStart_ + runs_[run_].size()) {
+      run_ = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+      runStart_ = starts_[run_];
+    }
+    const size_t offset = at - runStart_;
+    if (count <= runs_[run_].size() - offset) return runs_[run_].data() + offset;
+    std::vector<uint8_t>& joined = joined_.emplace_back(count);
+    for (size_t done = 0, run = run_; done < count; ++run) {
+      const size_t from = done == 0 ? offset : 0;
+      const size_t take = std::min(count - done, runs_[run].size() - from);
+      std::memcpy(joined.data() + done, runs_[run].data() + from, take);
+      done += take;
+    }
+    return joined.data();
+  }
+
+ private:
+  std::vector<std::span<const uint8_t>> runs_;
+  std::vector<size_t> starts_;
+  size_t size_ = 0;
+  size_t run_ = 0, runStart_ = 0;
+  std::deque<std::vector<uint8_t>> joined_;
+};
+
 class Workbook {
  public:
-  explicit Workbook(std::span<const uint8_t> stream) : stream_(stream) {}
+  explicit Workbook(Stream& stream) : stream_(stream) {}
 
   bool ReadGlobals();
   std::optional<RosterSheet> ReadFirstSheet();
@@ -240,29 +360,42 @@ class Workbook {
   bool ReadSharedStrings(const Record& record);
   bool ReadByteString(const uint8_t* p, size_t size, size_t countBytes, std::string& out) const;
   bool ReadCellString(std::span<const uint8_t> body, std::string& out) const;
+  // Whether each format record (XF) shows numbers as dates, worked out
+  // once from the formats when the sheet's cells start.
+  void ResolveDateFormats();
   CellValue NumberCell(double number, uint16_t xf) const;
+  // The text of the cell at `row`, `column`, emptied; cells outside the
+  // roster (the heading row, columns past D) get a scratch text, so that
+  // what they hold is still read and checked.
+  std::string& Cell(uint16_t row, uint16_t column);
   void Store(uint16_t row, uint16_t column, const CellValue& value);
-  void StoreText(uint16_t row, uint16_t column, const std::string& text);
 
-  std::span<const uint8_t> stream_;
+  Stream& stream_;
   size_t at_ = 0;
   bool biff8_ = true;
   bool date1904_ = false;
   uint16_t codePage_ = 936;
   std::optional<uint32_t> firstSheet_;
-  std::vector<std::string> sharedStrings_;
+  // The shared strings one after another in one text, string i from
+  // sharedStringStarts_[i] to sharedStringStarts_[i + 1].
+  std::string sharedStrings_;
+  std::vector<size_t> sharedStringStarts_ = {0};
   std::vector<uint16_t> xfFormats_;
   std::map<uint16_t, bool> customFormatIsDate_;
+  std::vector<uint8_t> xfIsDate_;
+  // Sheet rows from row 2 on: cells_[0] is row 2.
   std::vector<std::array<std::string, kRosterColumns>> cells_;
+  std::string scratch_;
   int firstRowSeen_ = kMaxRows;
   int lastRowSeen_ = -1;
 };
 
 bool Workbook::Next(Record& record) {
   if (at_ + 4 > stream_.size()) return false;
-  const uint16_t size = U16(stream_.data() + at_ + 2);
+  const uint8_t* header = stream_.Bytes(at_, 4);
+  const uint16_t size = U16(header + 2);
   if (at_ + 4 + size > stream_.size()) return false;
-  record = {U16(stream_.data() + at_), {stream_.data() + at_ + 4, size}};
+  record = {U16(header), {size > 0 ? stream_.Bytes(at_ + 4, size) : header + 4, size}};
   at_ += 4 + size;
   return true;
 }
@@ -329,12 +462,15 @@ bool Workbook::ReadSharedStrings(const Record& record) {
   PieceReader reader = Continued(record);
   uint32_t total, unique;
   if (!reader.U32(total) || !reader.U32(unique)) return false;
-  sharedStrings_.reserve(std::min<size_t>(unique, stream_.size() / 3));
+  // Room for the worst case, so the text never moves: a byte of the file
+  // makes at most two of UTF-8, and a string's characters are written
+  // into three bytes each before it is cut to length.
+  sharedStrings_.reserve(3 * reader.Size() + 4);
+  sharedStringStarts_.reserve(std::min<size_t>(unique, stream_.size() / 3) + 1);
   // Some writers count wrongly; the strings end where the data ends.
   for (uint32_t i = 0; i < unique && !reader.AtEnd(); ++i) {
-    std::string text;
-    if (!ReadUnicodeString(reader, text)) return false;
-    sharedStrings_.push_back(std::move(text));
+    if (!ReadUnicodeString(reader, sharedStrings_)) return false;
+    sharedStringStarts_.push_back(sharedStrings_.size());
   }
   return true;
 }
@@ -355,32 +491,37 @@ bool Workbook::ReadByteString(const uint8_t* p, size_t size, size_t countBytes, 
 
 bool Workbook::ReadCellString(std::span<const uint8_t> body, std::string& out) const {
   if (!biff8_) return ReadByteString(body.data(), body.size(), 2, out);
-  PieceReader reader({body});
-  return ReadUnicodeString(reader, out);
+  return ReadUnicodeString(body, out);
+}
+
+void Workbook::ResolveDateFormats() {
+  xfIsDate_.resize(xfFormats_.size());
+  for (size_t xf = 0; xf < xfFormats_.size(); ++xf) {
+    const uint16_t format = xfFormats_[xf];
+    const auto custom = customFormatIsDate_.find(format);
+    xfIsDate_[xf] = custom != customFormatIsDate_.end() ? custom->second : IsBuiltInDateFormat(format);
+  }
 }
 
 CellValue Workbook::NumberCell(double number, uint16_t xf) const {
-  if (xf >= xfFormats_.size()) return {.kind = CellValue::Kind::kNumber, .number = number};
-  const uint16_t format = xfFormats_[xf];
-  const auto custom = customFormatIsDate_.find(format);
-  const bool isDate = custom != customFormatIsDate_.end() ? custom->second : IsBuiltInDateFormat(format);
-  return SerialCell(number, isDate, date1904_);
+  if (xf >= xfIsDate_.size()) return {.kind = CellValue::Kind::kNumber, .number = number};
+  return SerialCell(number, xfIsDate_[xf], date1904_);
+}
+
+std::string& Workbook::Cell(uint16_t row, uint16_t column) {
+  if (row == 0 || column >= kRosterColumns) {
+    scratch_.clear();
+    return scratch_;
+  }
+  if (cells_.size() < row) cells_.resize(row);
+  std::string& cell = cells_[row - 1][column];
+  cell.clear();
+  return cell;
 }
 
 void Workbook::Store(uint16_t row, uint16_t column, const CellValue& value) {
   if (row == 0 || column >= kRosterColumns) return;
-  if (cells_.size() <= row) cells_.resize(size_t{row} + 1);
-  // Text is the cell's text as it is: copied once, not through CellText.
-  if (value.kind == CellValue::Kind::kText)
-    cells_[row][column] = value.text;
-  else
-    cells_[row][column] = CellText(value);
-}
-
-void Workbook::StoreText(uint16_t row, uint16_t column, const std::string& text) {
-  if (row == 0 || column >= kRosterColumns) return;
-  if (cells_.size() <= row) cells_.resize(size_t{row} + 1);
-  cells_[row][column] = text;
+  Cell(row, column) = CellText(value);
 }
 
 std::optional<RosterSheet> Workbook::ReadFirstSheet() {
@@ -388,9 +529,13 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
   at_ = *firstSheet_;
   Record record;
   if (!Next(record) || record.type != kBof) return std::nullopt;
+  ResolveDateFormats();
   std::optional<int> usedRowCount;
-  std::optional<std::pair<uint16_t, uint16_t>> pendingFormula;  // its text comes in the STRING after it
-  int depth = 1;                                                // charts inside a sheet bring their own BOF..EOF
+  // A formula whose text comes in the STRING record after it: its cell,
+  // or a row of -1 for none.
+  int pendingRow = -1;
+  uint16_t pendingColumn = 0;
+  int depth = 1;  // charts inside a sheet bring their own BOF..EOF
   while (depth > 0) {
     if (!Next(record)) return std::nullopt;
     const uint8_t* p = record.body.data();
@@ -411,16 +556,15 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
       continue;
     }
     if (record.type == kString) {
-      if (!pendingFormula) continue;
-      CellValue value{.kind = CellValue::Kind::kText};
+      if (pendingRow < 0) continue;
+      std::string& text = Cell(static_cast<uint16_t>(pendingRow), pendingColumn);
       if (biff8_) {
         PieceReader reader = Continued(record);
-        if (!ReadUnicodeString(reader, value.text)) return std::nullopt;
-      } else if (!ReadByteString(p, size, 2, value.text)) {
+        if (!ReadUnicodeString(reader, text)) return std::nullopt;
+      } else if (!ReadByteString(p, size, 2, text)) {
         return std::nullopt;
       }
-      Store(pendingFormula->first, pendingFormula->second, value);
-      pendingFormula.reset();
+      pendingRow = -1;
       continue;
     }
     if (!IsCellRecord(record.type)) continue;
@@ -435,17 +579,15 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
       case kLabelSst:
         if (size >= 10) {
           const uint32_t index = U32(p + 6);
-          if (index >= sharedStrings_.size()) return std::nullopt;
-          StoreText(row, column, sharedStrings_[index]);
+          if (index >= sharedStringStarts_.size() - 1) return std::nullopt;  // index + 1 could wrap
+          const size_t start = sharedStringStarts_[index];
+          Cell(row, column).assign(sharedStrings_, start, sharedStringStarts_[index + 1] - start);
         }
         break;
       case kLabel:
-      case kRString: {
-        CellValue value{.kind = CellValue::Kind::kText};
-        if (!ReadCellString(record.body.subspan(6), value.text)) return std::nullopt;
-        Store(row, column, value);
+      case kRString:
+        if (!ReadCellString(record.body.subspan(6), Cell(row, column))) return std::nullopt;
         break;
-      }
       case kNumber:
         if (size >= 14) Store(row, column, NumberCell(F64(p + 6), xf));
         break;
@@ -469,13 +611,14 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
         if (U16(p + 12) != 0xFFFF) {
           Store(row, column, NumberCell(F64(p + 6), xf));
         } else if (p[6] == 0) {
-          pendingFormula = {row, column};
+          pendingRow = row;
+          pendingColumn = column;
         } else if (p[6] == 1) {
           Store(row, column, {.kind = CellValue::Kind::kBoolean, .boolean = p[8] != 0});
         } else if (p[6] == 2) {
           Store(row, column, {.kind = CellValue::Kind::kError, .error = p[8]});
         } else {
-          Store(row, column, {.kind = CellValue::Kind::kText});
+          Cell(row, column);  // an empty text
         }
         break;
     }
@@ -486,8 +629,8 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
     sheet.usedRowCount = *usedRowCount;
   else if (lastRowSeen_ >= 0)
     sheet.usedRowCount = lastRowSeen_ - firstRowSeen_ + 1;
-  cells_.resize(std::max<size_t>(sheet.usedRowCount, 1));
-  sheet.rows.assign(std::make_move_iterator(cells_.begin() + 1), std::make_move_iterator(cells_.end()));
+  cells_.resize(static_cast<size_t>(std::max(sheet.usedRowCount, 1) - 1));
+  sheet.rows = std::move(cells_);
   return sheet;
 }
 
@@ -495,10 +638,11 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
 
 std::optional<RosterSheet> ReadBiffSheet(std::span<const uint8_t> file) {
   std::vector<uint8_t> storage;
-  auto stream = ReadCompoundStreamView(file, "Workbook", storage);
-  if (!stream) stream = ReadCompoundStreamView(file, "Book", storage);
-  if (!stream) return std::nullopt;
-  Workbook workbook(*stream);
+  auto runs = ReadCompoundStreamRuns(file, "Workbook", storage);
+  if (!runs) runs = ReadCompoundStreamRuns(file, "Book", storage);
+  if (!runs) return std::nullopt;
+  Stream stream(std::move(*runs));
+  Workbook workbook(stream);
   if (!workbook.ReadGlobals()) return std::nullopt;
   return workbook.ReadFirstSheet();
 }

@@ -22,8 +22,9 @@ class CompoundFile {
 
   bool Open();
   std::optional<std::vector<uint8_t>> Stream(std::string_view name) const;
-  // A stream of regular sectors that follow one another, in place.
-  std::optional<std::span<const uint8_t>> InPlace(std::string_view name) const;
+  // A stream of regular sectors in place, as runs of sectors that follow
+  // one another.
+  std::optional<std::vector<std::span<const uint8_t>>> InPlace(std::string_view name) const;
   // The directory entry of the stream called `name`, or nullptr.
   const uint8_t* Find(std::string_view name) const;
 
@@ -177,7 +178,7 @@ bool CompoundFile::NameIs(const uint8_t* entry, std::string_view name) const {
   return true;
 }
 
-std::optional<std::span<const uint8_t>> CompoundFile::InPlace(std::string_view name) const {
+std::optional<std::vector<std::span<const uint8_t>>> CompoundFile::InPlace(std::string_view name) const {
   const uint8_t* entry = Find(name);
   if (!entry) return std::nullopt;
   const uint64_t size = U32(entry + 120);
@@ -185,11 +186,21 @@ std::optional<std::span<const uint8_t>> CompoundFile::InPlace(std::string_view n
   if (size < miniCutoff_) return std::nullopt;
   const auto chain = Chain(fat_, start, sectorsInFile_);
   if (!chain || uint64_t{chain->size()} * sectorSize_ < size) return std::nullopt;
-  for (size_t i = 1; i < chain->size(); ++i)
-    if ((*chain)[i] != (*chain)[i - 1] + 1) return std::nullopt;
-  const size_t at = (size_t{start} + 1) * sectorSize_;
-  if (at > file_.size() || size > file_.size() - at) return std::nullopt;
-  return file_.subspan(at, static_cast<size_t>(size));
+  std::vector<std::span<const uint8_t>> runs;
+  uint64_t left = size;
+  for (size_t i = 0; i < chain->size() && left > 0;) {
+    size_t end = i + 1;
+    while (end < chain->size() && (*chain)[end] == (*chain)[end - 1] + 1) ++end;
+    const size_t at = (size_t{(*chain)[i]} + 1) * sectorSize_;
+    const uint64_t take = std::min<uint64_t>(uint64_t{end - i} * sectorSize_, left);
+    // The last sector may be cut short by the end of the file as long as
+    // the stream's bytes are there.
+    if (at > file_.size() || take > file_.size() - at) return std::nullopt;
+    runs.push_back(file_.subspan(at, static_cast<size_t>(take)));
+    left -= take;
+    i = end;
+  }
+  return runs;
 }
 
 const uint8_t* CompoundFile::Find(std::string_view name) const {
@@ -221,15 +232,16 @@ std::optional<std::vector<uint8_t>> CompoundFile::Stream(std::string_view name) 
 
 }  // namespace
 
-std::optional<std::span<const uint8_t>> ReadCompoundStreamView(std::span<const uint8_t> file, std::string_view name,
-                                                               std::vector<uint8_t>& storage) {
+std::optional<std::vector<std::span<const uint8_t>>> ReadCompoundStreamRuns(std::span<const uint8_t> file,
+                                                                            std::string_view name,
+                                                                            std::vector<uint8_t>& storage) {
   CompoundFile compound(file);
   if (!compound.Open()) return std::nullopt;
-  if (auto view = compound.InPlace(name)) return view;
+  if (auto runs = compound.InPlace(name)) return runs;
   auto copy = compound.Stream(name);
   if (!copy) return std::nullopt;
   storage = std::move(*copy);
-  return std::span<const uint8_t>(storage);
+  return std::vector<std::span<const uint8_t>>{std::span<const uint8_t>(storage)};
 }
 
 std::optional<std::vector<uint8_t>> ReadCompoundStream(std::span<const uint8_t> file, std::string_view name) {

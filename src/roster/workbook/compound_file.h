@@ -15,10 +15,13 @@ namespace xj {
 // damaged, or holds no such stream.
 std::optional<std::vector<uint8_t>> ReadCompoundStream(std::span<const uint8_t> file, std::string_view name);
 
-// The same stream as a view: into the file itself when its sectors lie in
-// order one after another, as writers mostly put them, otherwise into
-// `storage`, which then holds a copy.
-std::optional<std::span<const uint8_t>> ReadCompoundStreamView(std::span<const uint8_t> file, std::string_view name,
-                                                               std::vector<uint8_t>& storage);
+// The same stream in place, as the runs of the file it lies in: a run for
+// each stretch of sectors that follow one another, as writers mostly put
+// them (a large workbook's stream is often two, split by the sector
+// table). A stream kept in the small-stream area is copied into
+// `storage`, which is then the one run.
+std::optional<std::vector<std::span<const uint8_t>>> ReadCompoundStreamRuns(std::span<const uint8_t> file,
+                                                                            std::string_view name,
+                                                                            std::vector<uint8_t>& storage);
 
 }  // namespace xj

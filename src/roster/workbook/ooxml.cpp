@@ -55,6 +55,19 @@ std::string UnescapeText(std::string text) {
   return out;
 }
 
+// Up to nine digits, as indexes of shared strings and styles are written:
+// read without the general number parsing, which stays for whatever else
+// a file writes there.
+bool ShortDigits(std::string_view text, size_t& value) {
+  if (text.empty() || text.size() > 9) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<size_t>(c - '0');
+  }
+  return true;
+}
+
 // "AB12" to column 27 and row 11 (both from 0); false for anything else.
 bool CellReference(std::string_view ref, int64_t& row, int64_t& column) {
   size_t i = 0;
@@ -190,8 +203,10 @@ class Worksheet : public XmlHandler {
         ++column_;
       }
       type_ = Attribute(a, "t");
-      const auto style = ParseNumber(Attribute(a, "s"));
-      style_ = style && *style >= 0 && *style < 1e9 ? static_cast<size_t>(*style) : 0;
+      if (const std::string_view s = Attribute(a, "s"); !ShortDigits(s, style_)) {
+        const auto style = ParseNumber(s);
+        style_ = style && *style >= 0 && *style < 1e9 ? static_cast<size_t>(*style) : 0;
+      }
       value_.clear();
       inline_.clear();
       inCell_ = true;
@@ -236,18 +251,23 @@ class Worksheet : public XmlHandler {
   RosterSheet Finish() { return builder_.Finish(); }
 
  private:
+  // Texts go to the roster as they are, copied once; the other values
+  // through the cell texts of the sheet's values.
   void Store() {
+    if (type_ == "inlineStr") return builder_.Put(cellRow_, column_, UnescapeText(std::move(inline_)));
+    if (value_.empty()) return;
     CellValue value;
-    if (type_ == "inlineStr") {
-      value = {.kind = CellValue::Kind::kText, .text = UnescapeText(std::move(inline_))};
-    } else if (value_.empty()) {
-      return;
-    } else if (type_ == "s") {
-      const auto index = ParseNumber(value_);
-      if (!index || *index < 0 || *index >= static_cast<double>(strings_.size())) return Fail();
-      value = {.kind = CellValue::Kind::kText, .text = strings_[static_cast<size_t>(*index)]};
+    if (type_ == "s") {
+      size_t index;
+      if (!ShortDigits(value_, index)) {
+        const auto number = ParseNumber(value_);
+        if (!number || *number < 0 || *number >= static_cast<double>(strings_.size())) return Fail();
+        index = static_cast<size_t>(*number);
+      }
+      if (index >= strings_.size()) return Fail();
+      return builder_.Put(cellRow_, column_, strings_[index]);
     } else if (type_ == "str") {
-      value = {.kind = CellValue::Kind::kText, .text = UnescapeText(std::move(value_))};
+      return builder_.Put(cellRow_, column_, UnescapeText(std::move(value_)));
     } else if (type_ == "b") {
       value = {.kind = CellValue::Kind::kBoolean, .boolean = IsTrue(value_)};
     } else if (type_ == "e") {
@@ -290,12 +310,10 @@ std::string RelationshipsOf(std::string_view part) {
 
 std::optional<RosterSheet> ReadOoxmlSheet(ZipParts& parts) {
   const std::string workbookName = "xl/workbook.xml";
-  OoxmlParts found;
   auto workbookXml = parts.Read(workbookName);
   if (!workbookXml) return std::nullopt;
-  found.workbook = std::move(*workbookXml);
   WorkbookPart workbook;
-  if (!ParseXml(found.workbook, workbook) || !workbook.sawSheet) return std::nullopt;
+  if (!ParseXml(*workbookXml, workbook) || !workbook.sawSheet) return std::nullopt;
 
   Relationships relationships;
   if (const auto xml = parts.Read(RelationshipsOf(workbookName)); xml && !ParseXml(*xml, relationships))
@@ -308,28 +326,39 @@ std::optional<RosterSheet> ReadOoxmlSheet(ZipParts& parts) {
                                                                       : ResolvePart(folder, relationships.sharedStrings);
   const std::string stylesName =
       relationships.styles.empty() ? "xl/styles.xml" : ResolvePart(folder, relationships.styles);
-  // A part that is there must read whole; one that is not is empty.
-  for (auto [name, into] : {std::pair{&stringsName, &found.sharedStrings}, std::pair{&stylesName, &found.styles}}) {
+  // A part that is there must read whole; one that is not, or is empty,
+  // has nothing to say. The large parts are parsed as they are inflated.
+  SharedStrings strings;
+  Styles styles;
+  for (auto [name, handler] : {std::pair<const std::string*, XmlHandler*>{&stringsName, &strings},
+                               std::pair<const std::string*, XmlHandler*>{&stylesName, &styles}}) {
     if (!parts.Has(*name)) continue;
-    auto xml = parts.Read(*name);
-    if (!xml) return std::nullopt;
-    *into = std::move(*xml);
+    XmlPushParser parser(*handler);
+    if (!parts.Stream(*name, [&](std::string_view piece) { parser.Feed(piece); })) return std::nullopt;
+    if (parser.Fed() && !parser.Finish()) return std::nullopt;
   }
-  auto sheetXml = parts.Read(sheetName);
-  if (!sheetXml) return std::nullopt;
-  found.worksheet = std::move(*sheetXml);
-  return ReadOoxmlParts(found);
+  Worksheet sheet(strings.strings, styles, workbook.date1904);
+  XmlPushParser parser(sheet);
+  if (!parts.Stream(sheetName, [&](std::string_view piece) { parser.Feed(piece); }) || !parser.Finish())
+    return std::nullopt;
+  return sheet.Finish();
 }
 
 std::optional<RosterSheet> ReadOoxmlParts(const OoxmlParts& parts) {
   WorkbookPart workbook;
   if (!ParseXml(parts.workbook, workbook) || !workbook.sawSheet) return std::nullopt;
+  // Parsed in pieces as a part being inflated comes, a few at a time.
+  const auto parse = [](std::string_view xml, XmlHandler& handler) {
+    XmlPushParser parser(handler);
+    for (size_t at = 0; at < xml.size(); at += 4096) parser.Feed(xml.substr(at, 4096));
+    return parser.Finish();
+  };
   SharedStrings strings;
-  if (!parts.sharedStrings.empty() && !ParseXml(parts.sharedStrings, strings)) return std::nullopt;
+  if (!parts.sharedStrings.empty() && !parse(parts.sharedStrings, strings)) return std::nullopt;
   Styles styles;
-  if (!parts.styles.empty() && !ParseXml(parts.styles, styles)) return std::nullopt;
+  if (!parts.styles.empty() && !parse(parts.styles, styles)) return std::nullopt;
   Worksheet sheet(strings.strings, styles, workbook.date1904);
-  if (!ParseXml(parts.worksheet, sheet)) return std::nullopt;
+  if (!parse(parts.worksheet, sheet)) return std::nullopt;
   return sheet.Finish();
 }
 

@@ -12,6 +12,7 @@ namespace xj {
 std::optional<RosterSheet> ReadOoxmlSheet(ZipParts& parts);
 
 // The parts the roster is read from, found; empty when a part is absent.
+// They are parsed as ReadOoxmlSheet parses them while it inflates them.
 struct OoxmlParts {
   std::string workbook, sharedStrings, styles, worksheet;
 };

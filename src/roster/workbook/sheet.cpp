@@ -24,6 +24,14 @@ void SheetBuilder::PutBlock(int64_t row, int64_t column, int64_t rows, int64_t c
     for (int64_t c = column; c <= std::min<int64_t>(lastColumn, 3); ++c) Put(r, c, text);
 }
 
+void SheetBuilder::SetUsedRows(int64_t first, int64_t last) {
+  statedFirst_ = first;
+  statedLast_ = last;
+  // Room for the rows it states, so that they fill without moving: up to
+  // as many as an .xls sheet holds, which a file's claim cannot inflate.
+  cells_.reserve(static_cast<size_t>(std::clamp<int64_t>(last, 0, 65536)));
+}
+
 RosterSheet SheetBuilder::Finish() {
   RosterSheet sheet;
   int64_t first = firstRow_, last = lastRow_;
@@ -31,7 +39,8 @@ RosterSheet SheetBuilder::Finish() {
     first = firstRow_ < 0 ? statedFirst_ : std::min(statedFirst_, firstRow_);
     last = std::max(statedLast_, lastRow_);
   }
-  if (last >= 0) sheet.usedRowCount = static_cast<int>(std::min(last, kMaxSheetRows - 1) - std::max<int64_t>(first, 0) + 1);
+  if (last >= 0)
+    sheet.usedRowCount = static_cast<int>(std::min(last, kMaxSheetRows - 1) - std::max<int64_t>(first, 0) + 1);
   // Rows 2 to usedRowCount; those past the last stored one stay out.
   cells_.resize(std::min(cells_.size(), static_cast<size_t>(sheet.usedRowCount - 1)));
   sheet.rows = std::move(cells_);

@@ -31,10 +31,7 @@ class SheetBuilder {
   // it: only the block's part inside A to D is stored.
   void PutBlock(int64_t row, int64_t column, int64_t rows, int64_t columns, const std::string& text);
   // The used range when the file states it.
-  void SetUsedRows(int64_t first, int64_t last) {
-    statedFirst_ = first;
-    statedLast_ = last;
-  }
+  void SetUsedRows(int64_t first, int64_t last);
   RosterSheet Finish();
 
  private:

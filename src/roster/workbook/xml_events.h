@@ -2,6 +2,7 @@
 // interface: no tree is built, no network or file is reached, and a
 // document with a DTD (where entity bombs live) is refused.
 #pragma once
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -40,6 +41,32 @@ inline constexpr int kMaxXmlDepth = 256;
 // when it is not well-formed (before the handler is done), has a DTD,
 // nests too deep, or the handler failed.
 bool ParseXml(std::string_view utf8, XmlHandler& handler);
+
+// The same as ParseXml for a document that arrives in pieces, such as a
+// part of a ZIP as it is inflated: each piece is parsed when it comes, so
+// the whole document is never held at once.
+class XmlPushParser {
+ public:
+  explicit XmlPushParser(XmlHandler& handler);
+  ~XmlPushParser();
+  XmlPushParser(const XmlPushParser&) = delete;
+  XmlPushParser& operator=(const XmlPushParser&) = delete;
+
+  // The next piece; ignored once the document is refused or the handler
+  // needs no more.
+  void Feed(std::string_view piece);
+  // After the last piece: what ParseXml would have said of the whole.
+  bool Finish();
+  // Whether any bytes came at all.
+  bool Fed() const;
+
+  struct State;
+
+ private:
+  bool Stopped() const;
+  void Push(std::string_view bytes);
+  std::unique_ptr<State> state_;
+};
 
 // HTML as a browser reads it: tags closed where HTML closes them, element
 // and attribute names in lower case, entities such as &nbsp; decoded.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace xj {
 
@@ -62,32 +63,44 @@ ZipParts::~ZipParts() {
   if (zip_) unzClose(zip_);
 }
 
-bool ZipParts::Has(std::string_view name) {
-  return unzLocateFile(zip_, std::string(name).c_str(), 2) == UNZ_OK;
-}
+bool ZipParts::Has(std::string_view name) { return unzLocateFile(zip_, std::string(name).c_str(), 2) == UNZ_OK; }
 
 std::optional<std::string> ZipParts::Read(std::string_view name) {
-  if (!Has(name)) return std::nullopt;
+  std::string out;
+  bool sized = false;
+  const bool ok = Stream(name, [&](std::string_view piece) {
+    if (!sized) {
+      out.reserve(expected_);
+      sized = true;
+    }
+    out.append(piece);
+  });
+  if (!ok) return std::nullopt;
+  return out;
+}
+
+bool ZipParts::Stream(std::string_view name, const std::function<void(std::string_view)>& sink) {
+  if (!Has(name)) return false;
   unz_file_info64 info;
-  if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return std::nullopt;
-  if (info.uncompressed_size > kMaxPartSize) return std::nullopt;
+  if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (info.uncompressed_size > kMaxPartSize) return false;
   const uint64_t compressed = std::min<uint64_t>(info.compressed_size, memory_->bytes.size());
   const uint64_t limit = std::min(kMaxPartSize, std::max<uint64_t>(1u << 20, compressed * kMaxPartRatio));
-  if (unzOpenCurrentFile(zip_) != UNZ_OK) return std::nullopt;
-  std::string out;
-  out.reserve(static_cast<size_t>(std::min<uint64_t>(info.uncompressed_size, limit)));
-  char buffer[65536];
+  expected_ = static_cast<size_t>(std::min<uint64_t>(info.uncompressed_size, limit));
+  if (unzOpenCurrentFile(zip_) != UNZ_OK) return false;
+  std::vector<char> buffer(65536);
+  uint64_t size = 0;
   int got;
-  while ((got = unzReadCurrentFile(zip_, buffer, sizeof buffer)) > 0) {
-    if (out.size() + static_cast<size_t>(got) > limit) {
+  while ((got = unzReadCurrentFile(zip_, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+    size += static_cast<uint64_t>(got);
+    if (size > limit) {
       unzCloseCurrentFile(zip_);
-      return std::nullopt;
+      return false;
     }
-    out.append(buffer, static_cast<size_t>(got));
+    sink({buffer.data(), static_cast<size_t>(got)});
   }
   // A checksum that does not match shows only once the part is read whole.
-  if (unzCloseCurrentFile(zip_) != UNZ_OK || got < 0) return std::nullopt;
-  return out;
+  return unzCloseCurrentFile(zip_) == UNZ_OK && got >= 0;
 }
 
 }  // namespace xj

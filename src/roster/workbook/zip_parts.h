@@ -4,6 +4,7 @@
 // hostile file cannot fill the memory.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -26,6 +27,10 @@ class ZipParts {
   // The part's bytes; nullopt when it is missing, damaged (its checksum
   // included) or larger than the limits allow.
   std::optional<std::string> Read(std::string_view name);
+  // The same bytes handed to `sink` piece by piece as they are inflated,
+  // never held whole; false (perhaps after some pieces) where Read gives
+  // nullopt.
+  bool Stream(std::string_view name, const std::function<void(std::string_view)>& sink);
 
   struct Memory;
 
@@ -33,6 +38,7 @@ class ZipParts {
   ZipParts() = default;
   std::unique_ptr<Memory> memory_;
   void* zip_ = nullptr;
+  size_t expected_ = 0;  // bytes the part being read says it holds, within the limits
 };
 
 }  // namespace xj
