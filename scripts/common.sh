@@ -51,3 +51,20 @@ ensure_display() {
 stop_display() {
   if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi
 }
+
+# One Wine server for the whole script, on a virtual display when none is
+# attached, ended with the script: every program run under it starts
+# faster. Wine's own services start with the first program and keep its
+# output open, so they start here, away from the callers' pipes.
+start_wine_session() {
+  ensure_display
+  wine_env
+  trap end_wine_session EXIT
+  wineserver -p
+  "$WINE" wineboot >/dev/null 2>&1 </dev/null
+}
+
+end_wine_session() {
+  wineserver -k 2>/dev/null || true
+  stop_display
+}

@@ -9,12 +9,9 @@ RUNS="${1:-3}"
 "$ROOT/scripts/setup.sh" stress-ng
 "$ROOT/scripts/build.sh"
 
-ensure_display
-wine_env
+start_wine_session
 STRESS_PID=""
-trap '[ -n "$STRESS_PID" ] && kill "$STRESS_PID" 2>/dev/null; wineserver -k 2>/dev/null || true; stop_display' EXIT
-wineserver -p
-"$WINE" wineboot >/dev/null 2>&1 </dev/null
+trap '[ -n "$STRESS_PID" ] && kill "$STRESS_PID" 2>/dev/null; end_wine_session' EXIT
 
 stress-ng --cpu "$(nproc)" --cpu-method matrixprod --timeout 0 --quiet &
 STRESS_PID=$!

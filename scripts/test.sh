@@ -9,14 +9,7 @@ source "$(dirname "$0")/common.sh"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh"
 
-ensure_display
-wine_env
-trap 'wineserver -k 2>/dev/null || true; stop_display' EXIT
-# One Wine server for the whole run: every test program starts faster.
-# Wine's own services start with the first program and keep its output
-# open, so start them here, away from ctest's pipes.
-wineserver -p
-"$WINE" wineboot >/dev/null 2>&1 </dev/null
+start_wine_session
 
 status=0
 echo "== native tests"

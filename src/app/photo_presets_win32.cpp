@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "app/control_ids.h"
 #include "app/samples_win32.h"
@@ -95,9 +96,10 @@ void PhotoPresets::ApplyCategory(SchoolCategory category) {
   const CategorySize size = FixedCategorySize(category);
   SetCanvasSize(size.width, size.height);
   // Each text change runs the box's own handler, which places the canvas
-  // and stores the size.
-  SetText(Control(照片高度编辑框), IntToText(size.height));
-  SetText(Control(照片宽度编辑框), IntToText(size.width));
+  // and stores the size; a box that already says so has done both (a row
+  // change applies the category again).
+  for (const auto& [box, value] : {std::pair{照片高度编辑框, size.height}, std::pair{照片宽度编辑框, size.width}})
+    if (const std::string text = IntToText(value); GetText(Control(box)) != text) SetText(Control(box), text);
   settings_.WriteValue(keys::k位置设置, keys::k类别码, IntToText(static_cast<int>(category)));
   ShowSample(size.sample);
 }

@@ -35,10 +35,11 @@ void EnsurePhotoFolder(const std::string& runDirectory) {
 
 void RemoveStaleTemporaryFiles(const std::string& runDirectory) {
   for (const std::string& folder : {runDirectory, PhotoFolderFor(runDirectory)}) {
-    for (const std::string& name : FileNamesIn(folder)) {
-      const auto owner = TemporaryFileOwner(name);
+    for (const FolderFile& file : FilesIn(folder).value_or(std::vector<FolderFile>{})) {
+      const auto owner = TemporaryFileOwner(file.name);
       // A copy of the program still running may be writing it.
-      if (owner && (*owner == CurrentProcessId() || !SameProgramRunning(*owner))) RemoveFile(JoinPath(folder, name));
+      if (owner && (*owner == CurrentProcessId() || !SameProgramRunning(*owner)))
+        RemoveFile(JoinPath(folder, file.name));
     }
   }
 }

@@ -69,9 +69,6 @@ std::optional<uint32_t> TemporaryFileOwner(std::string_view name);
 bool SameProgramRunning(uint32_t processId);
 uint32_t CurrentProcessId();
 
-// The names of the files (not folders) directly in a folder.
-std::vector<std::string> FileNamesIn(const std::string& folder);
-
 // Forces what was written to a file out to the disk.
 bool FlushFile(const std::string& path);
 
@@ -89,7 +86,7 @@ bool RemoveTree(const std::string& path);
 std::optional<uint64_t> FileSizeOnDisk(const std::string& path);
 
 // For the kill test, which names a counter file in the environment
-// variable XJZP_KILL_COUNTER: every change to the disk calls this first,
+// variable XJZP_KILL_COUNTER (read at the first call): every change to the disk calls this first,
 // and counts the number in that file down; the call that finds 1 ends the
 // process at once, as if it were killed. Without the variable, or with no
 // positive number in the file, nothing happens.

@@ -90,16 +90,6 @@ bool SameProgramRunning(uint32_t processId) {
   return !theirs.empty() && theirs == ProgramFileOf("self");
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return names;
-  while (const dirent* entry = readdir(dir))
-    if (FileExists(JoinPath(folder, entry->d_name))) names.emplace_back(entry->d_name);
-  closedir(dir);
-  return names;
-}
-
 bool FlushFile(const std::string& path) {
   const int fd = open(path.c_str(), O_WRONLY);
   if (fd < 0) return false;

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/file_io.h"
+#include "base/folder_listing_win32.h"
 #include "base/handle_win32.h"
 #include "base/wide_win32.h"
 
@@ -144,27 +145,20 @@ bool SameProgramRunning(uint32_t processId) {
                                                  TRUE) == CSTR_EQUAL;
 }
 
-std::vector<std::string> FileNamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((Widen(folder) + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Narrow(found.cFileName));
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return names;
-}
-
 void WritePoint() {
-  wchar_t counter[MAX_PATH * 2];
-  const DWORD n = GetEnvironmentVariableW(L"XJZP_KILL_COUNTER", counter, std::size(counter));
-  if (n == 0 || n >= std::size(counter)) return;
+  // Read once: every change to the disk passes here, and the test sets the
+  // variable before the program starts.
+  static const std::wstring counter = [] {
+    wchar_t path[MAX_PATH * 2];
+    const DWORD n = GetEnvironmentVariableW(L"XJZP_KILL_COUNTER", path, std::size(path));
+    return n == 0 || n >= std::size(path) ? std::wstring() : std::wstring(path, n);
+  }();
+  if (counter.empty()) return;
   // Threads of the program and the zip component count in the same file.
   static std::mutex counting;
   const std::lock_guard lock(counting);
-  FileHandle file(CreateFileW(counter, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileW(counter.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
   char text[24] = {};
   DWORD read = 0;
@@ -204,29 +198,22 @@ bool RemoveTree(const std::string& path) {
   const auto tree = RemovableTree(path);
   if (!tree) return false;
   const std::wstring folder = Widen(*tree);
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring child = folder + L"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // A link to a folder elsewhere: remove the link, never what it points to.
-        WritePoint();
-        RemoveDirectoryW(child.c_str());
-        DeleteFileW(child.c_str());
-      } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(Narrow(child));
-      } else {
-        // A read-only or system file would refuse deletion otherwise.
-        SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-        WritePoint();
-        DeleteFileW(child.c_str());
-      }
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
+  ForEachEntry(folder + L"\\*", [&](const WIN32_FIND_DATAW& found) {
+    const std::wstring child = folder + L"\\" + found.cFileName;
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // A link to a folder elsewhere: remove the link, never what it points to.
+      WritePoint();
+      RemoveDirectoryW(child.c_str());
+      DeleteFileW(child.c_str());
+    } else if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveTree(Narrow(child));
+    } else {
+      // A read-only or system file would refuse deletion otherwise.
+      SetFileAttributesW(child.c_str(), FILE_ATTRIBUTE_NORMAL);
+      WritePoint();
+      DeleteFileW(child.c_str());
+    }
+  });
   SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_DIRECTORY);
   WritePoint();
   return RemoveDirectoryW(folder.c_str());
@@ -240,28 +227,19 @@ std::optional<uint64_t> FileSizeOnDisk(const std::string& path) {
 }
 
 std::optional<std::vector<FolderFile>> FilesIn(const std::string& folder) {
-  WIN32_FIND_DATAW found;
-  HANDLE find = FindFirstFileExW(Widen(JoinPath(folder, "*")).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                 nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<FolderFile>{};
-    return std::nullopt;
-  }
   std::vector<FolderFile> files;
   // Only a compressed or sparse file has a size on disk other than its
   // length; a reparse point may stand for one (files compressed by the
   // overlay filter).
   constexpr DWORD kAsk = FILE_ATTRIBUTE_COMPRESSED | FILE_ATTRIBUTE_SPARSE_FILE | FILE_ATTRIBUTE_REPARSE_POINT;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+  const bool listed = ForEachEntry(Widen(JoinPath(folder, "*")), [&](const WIN32_FIND_DATAW& found) {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
     FolderFile file{Narrow(found.cFileName), std::nullopt};
     if (!(found.dwFileAttributes & kAsk))
       file.sizeOnDisk = static_cast<uint64_t>(found.nFileSizeHigh) << 32 | found.nFileSizeLow;
     files.push_back(std::move(file));
-  } while (FindNextFileW(find, &found));
-  const bool complete = GetLastError() == ERROR_NO_MORE_FILES;
-  FindClose(find);
-  if (!complete) return std::nullopt;
+  });
+  if (!listed) return std::nullopt;
   return files;
 }
 

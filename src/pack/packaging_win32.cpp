@@ -7,6 +7,7 @@
 
 #include "app/control_ids.h"
 #include "base/file_io.h"
+#include "base/folder_listing_win32.h"
 #include "base/handle_win32.h"
 #include "base/text.h"
 #include "base/ui_win32.h"
@@ -43,30 +44,17 @@ Placeholder CreatePlaceholder() {
   return {Narrow(name), std::move(held)};
 }
 
-// Each pattern's matches, "." and ".." left out.
-template <typename Visit>
-void ForEachEntry(const std::string& pattern, Visit visit) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(Widen(pattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L"..") visit(found);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-}
-
 }  // namespace
 
 void ScanFolder(std::string folder, std::vector<ScanEntry>& files, std::vector<ScanEntry>& folders) {
   folder = WithBackslash(std::move(folder));
-  ForEachEntry(folder + "*.*", [&](const WIN32_FIND_DATAW& found) {
+  ForEachEntry(Widen(folder + "*.*"), [&](const WIN32_FIND_DATAW& found) {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
     std::string name = Narrow(found.cFileName);
     // A photo being written, or one a killed run left: never the class's.
     if (!TemporaryFileOwner(name)) files.push_back({std::move(name), folder});
   });
-  ForEachEntry(folder + "*", [&](const WIN32_FIND_DATAW& found) {
+  ForEachEntry(Widen(folder + "*"), [&](const WIN32_FIND_DATAW& found) {
     const DWORD attributes = found.dwFileAttributes;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
     const std::string name = Narrow(found.cFileName);

@@ -99,7 +99,7 @@ void PhotoIntake::Dropped(HDROP drop) {
   DragFinish(drop);
   const Student student = Current();
   const int kind = DroppedFileKind(text);
-  if (text.find('\n') == std::string::npos && IsFolder(text)) {
+  if (text.find('\n') == std::string::npos && IsDirectory(text)) {
     openFolder_(text);
     return;
   }

@@ -25,13 +25,7 @@ enum Column { kFile, kStudent, kHow, kResult };
 
 std::vector<std::string> PictureFiles(const std::string& folder) {
   std::vector<std::string> names;
-  WIN32_FIND_DATAW found{};
-  HANDLE find = FindFirstFileW(Widen(folder + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Narrow(found.cFileName));
-  } while (FindNextFileW(find, &found));
-  FindClose(find);
+  for (const FolderFile& file : FilesIn(folder).value_or(std::vector<FolderFile>{})) names.push_back(file.name);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -42,11 +36,6 @@ void SetCellText(HWND list, int row, int column, const std::string& text) {
 }
 
 }  // namespace
-
-bool IsFolder(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::string PickFolder(HWND owner) {
   std::string folder;

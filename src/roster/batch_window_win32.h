@@ -69,6 +69,5 @@ class BatchWindow {
 // The folder the teacher picks in the system's folder dialog; empty when
 // cancelled.
 std::string PickFolder(HWND owner);
-bool IsFolder(const std::string& path);
 
 }  // namespace xj

@@ -5,6 +5,7 @@
 #include "app/control_ids.h"
 #include "app/startup.h"
 #include "base/file_io.h"
+#include "base/folder_listing_win32.h"
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "roster/class_check.h"
@@ -16,26 +17,13 @@
 namespace xj {
 namespace {
 
-// Each entry of a folder, "." and ".." left out.
-template <typename Visit>
-void ForEachEntry(const std::wstring& folder, Visit visit) {
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L"..") visit(found);
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-}
-
 bool IsFolder(const WIN32_FIND_DATAW& found) {
   return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool HoldsReadOnly(const std::wstring& folder) {
   bool readOnly = false;
-  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& found) {
+  ForEachEntry(folder + L"\\*", [&](const WIN32_FIND_DATAW& found) {
     if (readOnly) return;
     if (IsFolder(found)) {
       readOnly = HoldsReadOnly(folder + L"\\" + found.cFileName);
@@ -50,7 +38,7 @@ bool HoldsReadOnly(const std::wstring& folder) {
 // not read-only, and every folder that holds no read-only file; a
 // read-only file stays, and so do the folders around it.
 void CollectRemovable(const std::wstring& folder, std::wstring& list) {
-  ForEachEntry(folder, [&](const WIN32_FIND_DATAW& found) {
+  ForEachEntry(folder + L"\\*", [&](const WIN32_FIND_DATAW& found) {
     const std::wstring path = folder + L"\\" + found.cFileName;
     if (IsFolder(found) && HoldsReadOnly(path)) {
       CollectRemovable(path, list);

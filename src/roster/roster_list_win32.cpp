@@ -37,7 +37,10 @@ int FindRow(const Roster& roster, const LVFINDINFOW& find, int start) {
 }  // namespace
 
 void RosterList::Replace(std::vector<TemplateRow> rows) {
-  ListView_DeleteAllItems(list_);
+  // Only the selection and the focus mark belong to the old rows. Deleting
+  // them all made Wine's list work out its scrolling twice over, some
+  // 20-30 ms of every import after the first.
+  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   roster_.Replace(std::move(rows));
   ListView_SetItemCountEx(list_, roster_.RowCount(), 0);
 }

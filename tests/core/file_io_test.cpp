@@ -115,7 +115,9 @@ TEST(TemporaryFiles, StartUpRemovesThoseOfRunsThatEnded) {
     ASSERT_TRUE(WriteNewFile(path, "x"));
   RemoveStaleTemporaryFiles(dir.Path());
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"images", "notes.~1-2.txt"}));
-  EXPECT_EQ(FileNamesIn(images), std::vector<std::string>{"1.jpg"});
+  const auto left = FilesIn(images);
+  ASSERT_TRUE(left && left->size() == 1);
+  EXPECT_EQ(left->front().name, "1.jpg");
 }
 
 #ifndef _WIN32

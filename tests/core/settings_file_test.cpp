@@ -1,6 +1,9 @@
 #include "app/settings_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "app/startup.h"
 #include "base/file_io.h"
@@ -65,6 +68,25 @@ TEST_F(SettingsFileTest, AWriteThatCannotHappenChangesNothing) {
   EXPECT_FALSE(settings_.WriteValue("位置设置", "当前位置", "😀"));
   EXPECT_EQ(settings_.ReadValue("位置设置", "当前位置"), "1");
 }
+
+#ifndef _WIN32
+// Every write is flushed to the disk, so values the file already holds (a
+// row change applies the category again) are not written again.
+TEST_F(SettingsFileTest, ValuesAlreadyThereLeaveTheFileAsItIs) {
+  ASSERT_TRUE(settings_.WriteValues({{"位置设置", "当前位置", "3"}, {"位置设置", "类别码", "1"}}));
+  const auto inode = [&] {
+    struct stat st {};
+    stat(settings_.Path().c_str(), &st);
+    return st.st_ino;
+  };
+  const auto before = inode();
+  EXPECT_TRUE(settings_.WriteValue("位置设置", "类别码", "1"));
+  EXPECT_EQ(inode(), before) << "the file was written again";
+  EXPECT_TRUE(settings_.WriteValue("位置设置", "类别码", "2"));
+  EXPECT_NE(inode(), before);
+  EXPECT_EQ(Content(), Gbk("[位置设置]\r\n当前位置=3\r\n类别码=2\r\n"));
+}
+#endif
 
 TEST_F(SettingsFileTest, ReplacesTheFileWithoutLeavingTemporaryFiles) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(settings_.WriteValue("位置设置", "压缩比", std::to_string(i)));

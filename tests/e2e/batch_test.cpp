@@ -195,7 +195,8 @@ TEST_F(Batch, CancelLeavesOnlyCompleteJudgedPhotos) {
   ASSERT_TRUE(WaitUntil([&] { return Label(window, 批量窗口::结果标签).rfind("已取消", 0) == 0; }, 60s))
       << Label(window, 批量窗口::结果标签);
   // Nothing but finished photos in the folder.
-  for (const std::string& name : FileNamesIn(dir_ / "images")) EXPECT_EQ(name.substr(name.size() - 4), ".jpg") << name;
+  for (const FolderFile& file : FilesIn(dir_ / "images").value_or(std::vector<FolderFile>{}))
+    EXPECT_EQ(file.name.substr(file.name.size() - 4), ".jpg") << file.name;
   int saved = 0;
   for (int i = 0; i < 50; ++i) {
     const std::string& id = students[i][3];

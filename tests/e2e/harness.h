@@ -99,6 +99,7 @@ class App {
   App& operator=(const App&) = delete;
 
   HWND Window() const { return window_; }
+  const std::string& RunDirectoryPath() const { return runDirectory_; }
   DWORD ProcessId() const { return process_.dwProcessId; }
   HWND Control(int id) const;
   // The program's visible top-level windows with this caption.

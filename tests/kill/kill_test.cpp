@@ -6,10 +6,10 @@
 // program is started again and what is left is held against what was there
 // before and what the same operation leaves when it runs to its end.
 #include <gtest/gtest.h>
-
-#include <array>
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -18,10 +18,12 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "app/control_ids.h"
 #include "app/ini_text.h"
 #include "app/settings_keys.h"
+#include "archive_writer.h"
 #include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "camera/camera_window_win32.h"
@@ -32,7 +34,6 @@
 #include "support/fixture.h"
 #include "support/noisy_photo.h"
 #include "support/temp_dir.h"
-#include "archive_writer.h"
 
 namespace xj::e2e {
 namespace {
@@ -43,6 +44,7 @@ constexpr char kSettings[] = "设置.kym";
 constexpr char kArchive[] = "2019级一班.zip";
 constexpr char kTemplate[] = "数据模板.xls";
 constexpr char kImages[] = "images\\";
+constexpr char kBatchFolder[] = "班级照片\\";  // what 批量导入 takes in
 constexpr long long kCountOnly = 1000000;
 // Kills at moments fill each operation up to this many kills, and are never
 // fewer than the minimum: they also land between writes.
@@ -62,17 +64,25 @@ std::string IniLines(std::initializer_list<const char*> lines) {
   return Gbk(text);
 }
 
-// The run directory itself or its photo folder.
+// The run directory itself or a folder in it ("images\\").
 std::string Folder(const std::string& root, const std::string& folder) {
-  return folder.empty() ? root : JoinPath(root, "images");
+  return folder.empty() ? root : JoinPath(root, folder.substr(0, folder.size() - 1));
 }
 
+// Photos the batch run takes in: for the student who has none and, over
+// theirs, for three who have one.
+const int kBatchStudents[] = {kWithoutPhoto, 1, 2, 3};
+
 // The class folder every run starts from: settings of an earlier day, a
-// photo for every student but one, an archive made earlier, the template.
+// photo for every student but one, an archive made earlier, the template,
+// a folder of portraits named by ID for 批量导入.
+// The stored row is written "03", as a hand may have written it: the
+// import selects that row and writes it back as "3", its one change to
+// the settings (a value the file already holds is not written again).
 class ClassFolder {
  public:
   ClassFolder() {
-    Put(kSettings, IniLines({"[位置设置]", "当前位置=0", "类别码=0", "压缩比=90", "自动压缩=0", "[自定尺寸]", "宽=154",
+    Put(kSettings, IniLines({"[位置设置]", "当前位置=03", "类别码=0", "压缩比=90", "自动压缩=0", "[自定尺寸]", "宽=154",
                              "高=189", "[次数设置]", "使用次数=7"}));
     Put(kTemplate, test::FixtureBytes("workbooks", "class40_lo.xls"));
     EnsureDirectory(folder_ / "images");
@@ -84,20 +94,24 @@ class ClassFolder {
     older.Add(Gbk(folder_ / PhotoName(0)), Gbk(StudentId(0) + ".jpg"));
     older.Compress(3, "");
     older.Close();
+    EnsureDirectory(Folder(folder_.Path(), kBatchFolder));
+    for (int i : kBatchStudents)
+      Put(kBatchFolder + StudentId(i) + ".jpg", test::FixtureBytes("faces", i % 2 ? "hopper.jpg" : "astronaut.jpg"));
   }
 
   std::optional<std::string> Archive() const { return ReadFileBytes(folder_ / kArchive); }
 
   // A fresh copy in `dir`, without the settings for a first start.
   void CopyTo(const RunDirectory& dir, bool withSettings) const {
-    EnsureDirectory(dir / "images");
-    for (const std::string& folder : {std::string(), std::string(kImages)})
-      for (const std::string& name : FileNamesIn(Folder(folder_.Path(), folder))) {
+    for (const std::string& folder : {std::string(), std::string(kImages), std::string(kBatchFolder)}) {
+      EnsureDirectory(Folder(dir.Path(), folder));
+      for (const auto& [name, size] : FilesIn(Folder(folder_.Path(), folder)).value_or(std::vector<FolderFile>{})) {
         if (!withSettings && name == kSettings) continue;
         // CopyFile keeps the time each photo was changed, so archives of
         // copies agree byte for byte.
         CopyFileW(Widen(folder_ / (folder + name)).c_str(), Widen(dir / (folder + name)).c_str(), FALSE);
       }
+    }
   }
 
  private:
@@ -111,7 +125,7 @@ using Files = std::map<std::string, std::string>;
 Files Take(const RunDirectory& dir) {
   Files files;
   for (const std::string& folder : {std::string(), std::string(kImages)})
-    for (const std::string& name : FileNamesIn(Folder(dir.Path(), folder)))
+    for (const auto& [name, size] : FilesIn(Folder(dir.Path(), folder)).value_or(std::vector<FolderFile>{}))
       if (name != "xjzp.exe") files[folder + name] = ReadFileBytes(dir / (folder + name)).value_or("<unreadable>");
   return files;
 }
@@ -125,11 +139,10 @@ bool IsPhoto(const std::string& name) { return name.rfind(kImages, 0) == 0; }
 int PlaceholderCount() {
   wchar_t folder[MAX_PATH + 1];
   GetTempPathW(MAX_PATH + 1, folder);
-  const auto names = FileNamesIn(Narrow(folder));
+  const auto files = FilesIn(Narrow(folder)).value_or(std::vector<FolderFile>{});
   return static_cast<int>(
-      std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("xjz", 0) == 0; }));
+      std::count_if(files.begin(), files.end(), [](const FolderFile& f) { return f.name.rfind("xjz", 0) == 0; }));
 }
-
 
 // Waits for a condition; gives up at once when the program has gone.
 bool Until(const App& app, const std::function<bool()>& condition, Duration timeout = 20s) {
@@ -151,7 +164,8 @@ bool Answer(const App& app, int button = IDOK) {
 void AddRoster(const App& app, bool withoutPhoto = true) {
   std::vector<std::array<std::string, 4>> students;
   for (int i = 0; i < kStudents; ++i)
-    if (withoutPhoto || i != kWithoutPhoto) students.push_back({std::to_string(i + 1), "学生" + std::to_string(i), "男", StudentId(i)});
+    if (withoutPhoto || i != kWithoutPhoto)
+      students.push_back({std::to_string(i + 1), "学生" + std::to_string(i), "男", StudentId(i)});
   app.PutRoster(students);
 }
 void SetSizeWindow(const App& app, const char* minimum, const char* maximum) {
@@ -207,9 +221,10 @@ class Kills {
       killedInTime += !o.completed;
       faults += o.faults > 0;
     }
-    std::printf("kills: %-12s %3lld writes, %3d killed at a write, %3d killed in time (of %d, %lld ms), %d with faults\n",
-                op.name, writes, killedAtWrite, killedInTime, timedKills,
-                static_cast<long long>(reference.duration.count()), faults);
+    std::printf(
+        "kills: %-12s %3lld writes, %3d killed at a write, %3d killed in time (of %d, %lld ms), %d with faults\n",
+        op.name, writes, killedAtWrite, killedInTime, timedKills, static_cast<long long>(reference.duration.count()),
+        faults);
     std::fflush(stdout);
   }
 
@@ -241,9 +256,9 @@ class Kills {
   long long CountLeft() const { return std::stoll(ReadFileBytes(counter_ / "counter").value_or("0")); }
 
   Outcome RunOnce(const Operation& op, long long killAtWrite, std::optional<Duration> killAfter) {
-    std::string what = killAfter ? "killed after " + std::to_string(killAfter->count()) + " ms"
-                                 : killAtWrite == kCountOnly ? "run to its end"
-                                                             : "killed at write " + std::to_string(killAtWrite);
+    std::string what = killAfter                   ? "killed after " + std::to_string(killAfter->count()) + " ms"
+                       : killAtWrite == kCountOnly ? "run to its end"
+                                                   : "killed at write " + std::to_string(killAtWrite);
     SCOPED_TRACE(what);
     const int failuresBefore = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
     RunDirectory dir;
@@ -314,8 +329,8 @@ class Kills {
       if (!IsPhoto(name) || TemporaryFileOwner(name)) continue;
       const auto old = Get(before, name), neu = Get(after, name), left = Get(now, name);
       if (left) {
-        EXPECT_TRUE(left == old || left == neu) << name << ": neither the photo before nor the one saved ("
-                                                << left->size() << " bytes)";
+        EXPECT_TRUE(left == old || left == neu)
+            << name << ": neither the photo before nor the one saved (" << left->size() << " bytes)";
       } else {
         EXPECT_TRUE(!old || !neu) << name << ": the photo is lost";
       }
@@ -395,9 +410,9 @@ class Kills {
     ASSERT_TRUE(Answer(app));
     for (int i = 0; i < kStudents; ++i) {
       const auto size = FileSizeOnDisk(dir / PhotoName(i));
-      const char* expected = !size                                               ? "照片不存在"
+      const char* expected = !size                                             ? "照片不存在"
                              : InSizeWindow(KilobytesFromBytes(*size), 0, 500) ? "合格"
-                                                                                 : "图片文件大小不在要求范围内";
+                                                                               : "图片文件大小不在要求范围内";
       EXPECT_EQ(app.RosterCell(i, 4), expected) << StudentId(i);
     }
     app.Kill();
@@ -417,23 +432,23 @@ class KillTest : public testing::Test {
 };
 ClassFolder* KillTest::folder_ = nullptr;
 
+void SettleIfShown(const App& app) {
+  if (app.Window()) app.Settle();
+}
 
 TEST_F(KillTest, FirstStart) {
-  kills_.Run({.name = "first start", .firstStart = true, .isStart = true, .act = [](const App& app) {
-                if (app.Window()) app.Settle();
-              }});
+  kills_.Run({.name = "first start", .firstStart = true, .isStart = true, .act = SettleIfShown});
 }
 
-TEST_F(KillTest, Start) {
-  kills_.Run({.name = "start", .isStart = true, .act = [](const App& app) {
-                if (app.Window()) app.Settle();
-              }});
-}
+TEST_F(KillTest, Start) { kills_.Run({.name = "start", .isStart = true, .act = SettleIfShown}); }
 
 TEST_F(KillTest, RowChanges) {
-  kills_.Run({.name = "row change", .setUp = [](const App& app) { AddRoster(app); }, .act = [](const App& app) {
-                for (int row = 1; row <= 8 && app.IsRunning(); ++row) Select(app, row);
-              }});
+  kills_.Run({.name = "row change",
+              .setUp = [](const App& app) { AddRoster(app); },
+              .act =
+                  [](const App& app) {
+                    for (int row = 1; row <= 8 && app.IsRunning(); ++row) Select(app, row);
+                  }});
 }
 
 TEST_F(KillTest, ImportTemplate) {
@@ -444,84 +459,63 @@ TEST_F(KillTest, ImportTemplate) {
               }});
 }
 
-TEST_F(KillTest, SavePhoto) {
-  kills_.Run({.name = "save",
+// The ways a photo reaches a student, each killed alike: with the boxes
+// ticked, photos are brought in turn from the row before the student who
+// has none (the first replaces a photo, the next is a new one).
+struct PhotoWay {
+  const char* name;
+  std::vector<int> boxes;
+  const char* minimumKb;
+  const char* maximumKb;
+  bool bySaveButton;  // dropped, then 保存照片; else the drop itself saves
+  int photos;
+  const char* verdict;  // what each row says once saved; nullptr: none
+};
+const PhotoWay kPhotoWays[] = {
+    {"save", {}, "0", "500", true, 2, "合格"},
+    {"fast drop", {高速选择框}, "0", "500", false, 2, "合格"},
+    {"only rename", {只改名文件选择框, 高速选择框}, "0", "500", false, 2, nullptr},
+    {"auto quality", {自动压缩选择框}, "5", "15", true, 1, "合格"},
+};
+
+class PhotoKillTest : public KillTest, public testing::WithParamInterface<PhotoWay> {};
+
+TEST_P(PhotoKillTest, BringsPhotos) {
+  const PhotoWay& way = GetParam();
+  constexpr int kFirstRow = kWithoutPhoto - 1;
+  const auto bring = [&](const App& app, int photo) {
+    app.DropFiles({kills_.Source(photo)});
+    if (way.bySaveButton) app.Settle();
+  };
+  kills_.Run({.name = way.name,
               .setUp =
                   [&](const App& app) {
                     AddRoster(app);
-                    SetSizeWindow(app, "0", "500");
-                    Select(app, kWithoutPhoto - 1);
-                    app.DropFiles({kills_.Source(0)});
+                    SetSizeWindow(app, way.minimumKb, way.maximumKb);
+                    for (int box : way.boxes) app.Click(box);
                     app.Settle();
+                    Select(app, kFirstRow);
+                    // The photo to save is there before the click is timed.
+                    if (way.bySaveButton) bring(app, 0);
                   },
               .act =
                   [&](const App& app) {
-                    // One photo replaced, then one the student did not have.
-                    app.Click(保存照片);
-                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto; });
-                    app.DropFiles({kills_.Source(1)});
-                    app.Settle();
-                    app.Click(保存照片);
-                    Until(app, [&] { return app.RosterCell(kWithoutPhoto, 4) == "合格"; });
+                    for (int photo = 0; photo < way.photos && app.IsRunning(); ++photo) {
+                      if (photo > 0 || !way.bySaveButton) bring(app, photo);
+                      if (way.bySaveButton) app.Click(保存照片);
+                      Until(app, [&] { return app.SelectedRosterRow() == kFirstRow + photo + 1; });
+                    }
+                    // Saves in the background end after the selection moves.
+                    for (int photo = 0; way.verdict && photo < way.photos; ++photo)
+                      Until(app, [&] { return app.RosterCell(kFirstRow + photo, 4) == way.verdict; });
                   }});
 }
 
-TEST_F(KillTest, FastModeDrops) {
-  kills_.Run({.name = "fast drop",
-              .setUp =
-                  [&](const App& app) {
-                    AddRoster(app);
-                    SetSizeWindow(app, "0", "500");
-                    app.Click(高速选择框);
-                    app.Settle();
-                    Select(app, kWithoutPhoto - 1);
-                  },
-              .act =
-                  [&](const App& app) {
-                    app.DropFiles({kills_.Source(0)});
-                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto; });
-                    app.DropFiles({kills_.Source(1)});
-                    Until(app, [&] { return app.RosterCell(kWithoutPhoto, 4) == "合格"; });
-                  }});
-}
-
-TEST_F(KillTest, OnlyRenameCopies) {
-  kills_.Run({.name = "only rename",
-              .setUp =
-                  [](const App& app) {
-                    AddRoster(app);
-                    app.Click(只改名文件选择框);
-                    app.Click(高速选择框);
-                    app.Settle();
-                    Select(app, kWithoutPhoto - 1);
-                  },
-              .act =
-                  [&](const App& app) {
-                    app.DropFiles({kills_.Source(0)});
-                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto; });
-                    app.DropFiles({kills_.Source(1)});
-                    Until(app, [&] { return app.SelectedRosterRow() == kWithoutPhoto + 1; });
-                  }});
-}
-
-TEST_F(KillTest, AutomaticCompression) {
-  kills_.Run({.name = "auto quality",
-              .setUp =
-                  [&](const App& app) {
-                    AddRoster(app);
-                    SetSizeWindow(app, "5", "15");
-                    app.Click(自动压缩选择框);
-                    app.Settle();
-                    Select(app, kWithoutPhoto - 1);
-                    app.DropFiles({kills_.Source(0)});
-                    app.Settle();
-                  },
-              .act =
-                  [&](const App& app) {
-                    app.Click(保存照片);
-                    Until(app, [&] { return app.RosterCell(kWithoutPhoto - 1, 4) == "合格"; });
-                  }});
-}
+INSTANTIATE_TEST_SUITE_P(Ways, PhotoKillTest, testing::ValuesIn(kPhotoWays), [](const auto& info) {
+  std::string name = info.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+});
 
 TEST_F(KillTest, ClearPhotos) {
   kills_.Run({.name = "clear", .act = [](const App& app) {
@@ -562,6 +556,30 @@ TEST_F(KillTest, CameraGrabs) {
                       app.Click(windows.front(), camera::截图按钮);
                       app.Settle();
                     }
+                  }});
+}
+
+// 批量导入 → 开始: four portraits framed and saved on worker threads, one of
+// them new and three over a student's photo (覆盖已有照片).
+TEST_F(KillTest, BatchRun) {
+  kills_.Run({.name = "batch run",
+              .setUp =
+                  [](const App& app) {
+                    AddRoster(app);
+                    SetSizeWindow(app, "0", "500");
+                    app.DropFiles({Folder(app.RunDirectoryPath(), kBatchFolder)});
+                    HWND window = nullptr;
+                    Until(app, [&] { return (window = app.FindWindowOfClass(批量窗口::kClassName)) != nullptr; });
+                    if (window) app.Click(window, 批量窗口::覆盖选择框);
+                  },
+              .act =
+                  [](const App& app) {
+                    HWND window = app.FindWindowOfClass(批量窗口::kClassName);
+                    if (!window) return;
+                    app.Click(window, 批量窗口::开始按钮);
+                    Until(
+                        app, [&] { return WindowTextOf(GetDlgItem(window, 批量窗口::结果标签)).rfind("完成", 0) == 0; },
+                        60s);
                   }});
 }
 

@@ -12,11 +12,7 @@ source "$(dirname "$0")/../../scripts/common.sh"
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh"
 
-ensure_display
-wine_env
-trap 'wineserver -k 2>/dev/null || true; stop_display' EXIT
-wineserver -p
-"$WINE" wineboot >/dev/null 2>&1 </dev/null
+start_wine_session
 
 status=0
 "$WINE" "$WIN_BUILD/tests/kill/kill_tests.exe" --gtest_filter="${1:-*}" || status=1

@@ -43,6 +43,25 @@ TEST(SettingsFileOnWindows, WritesWhileAnotherProgramHoldsTheFileOpen) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"设置.kym"});
 }
 
+// A program that holds the file shut, even for a moment, must not cost the
+// other keys: the write cannot read them then.
+TEST(SettingsFileOnWindows, KeepsEveryKeyWhenAnotherProgramHoldsTheFileShut) {
+  test::TempDir dir;
+  const SettingsFile settings(dir / "设置.kym");
+  ASSERT_TRUE(settings.WriteValues({{"位置设置", "类别码", "1"}, {"次数设置", "使用次数", "7"}}));
+  HANDLE holder = CreateFileW(Widen(settings.Path()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  std::thread letGo([holder] {
+    Sleep(100);
+    CloseHandle(holder);
+  });
+  EXPECT_FALSE(settings.WriteValue("位置设置", "当前位置", "3"));
+  letGo.join();
+  EXPECT_EQ(settings.ReadValue("次数设置", "使用次数"), "7");
+  EXPECT_EQ(settings.ReadValue("位置设置", "类别码"), "1");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"设置.kym"});
+}
+
 TEST(EnsureDirectoryOnWindows, AcceptsBothSeparatorsAndDoubledOnes) {
   test::TempDir dir;
   const std::string mixed = dir.Path() + "/甲//乙\\丙\\";

@@ -1,11 +1,15 @@
 // The one-click check in the real program: time from the click to its
-// message, for a class of STUDENTS (3,000 unless given) whose photos all
-// pass, put in place through 导入模板. Five runs.
+// message box on the screen (the system's part, making and showing the box,
+// is timed alone by roster_costs_bench), for a class of STUDENTS (3,000
+// unless given) whose photos all pass, put in place through 导入模板. Five
+// runs.
 // Usage: check_bench [STUDENTS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/control_ids.h"
@@ -27,16 +31,24 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   for (int run = 0; run < 5; ++run) {
     app.Settle();
+    // The click posted and the program's windows looked at every
+    // millisecond, not through the harness's Click and its barrier, both
+    // polled every 10 ms.
     const auto start = std::chrono::steady_clock::now();
-    app.Click(xj::一键检测);
-    const auto box = app.WaitMessageBox(60s);
+    PostMessageW(app.Control(xj::一键检测), BM_CLICK, 0, 0);
+    std::optional<MessageBoxSeen> box;
+    while (!(box = app.WaitMessageBox(0ms))) {
+      if (std::chrono::steady_clock::now() - start > 60s || !app.IsRunning()) return 1;
+      std::this_thread::sleep_for(1ms);
+    }
     const auto end = std::chrono::steady_clock::now();
     if (!box || box->text != "一键检测完毕，可以制作压缩包。") return 1;
     times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     box->Press(IDOK);
   }
   std::sort(times.begin(), times.end());
-  std::printf("one-click check of %d students: median %.0f ms, best %.0f ms, worst %.0f ms (5 runs)\n", students,
-              times[2], times[0], times[4]);
+  std::printf(
+      "one-click check of %d students: median %.0f ms, best %.0f ms, worst %.0f ms (5 runs, polled every 1 ms)\n",
+      students, times[2], times[0], times[4]);
   return 0;
 }

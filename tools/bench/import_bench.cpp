@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/control_ids.h"
@@ -38,13 +39,19 @@ int main(int argc, char** argv) {
     App app(dir);
     if (!app.Window()) return 1;
     app.Settle();
+    // The click posted and the list asked every millisecond: the harness's
+    // Click waits for its barrier, polled every 10 ms, which would add up
+    // to 10 ms of the harness's own to a figure of a few tens.
     const auto start = std::chrono::steady_clock::now();
-    app.Click(xj::导入模板);
-    if (!WaitUntil([&] { return app.RosterRowCount() == rows && app.SelectedRosterRow() == stored; }, 120s)) return 1;
+    PostMessageW(app.Control(xj::导入模板), BM_CLICK, 0, 0);
+    while (!(app.RosterRowCount() == rows && app.SelectedRosterRow() == stored)) {
+      if (std::chrono::steady_clock::now() - start > 120s || !app.IsRunning()) return 1;
+      std::this_thread::sleep_for(1ms);
+    }
     times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
-  std::printf("import of %d rows: median %.0f ms, best %.0f ms, worst %.0f ms (5 runs, polled every 10 ms)\n", rows,
+  std::printf("import of %d rows: median %.0f ms, best %.0f ms, worst %.0f ms (5 runs, polled every 1 ms)\n", rows,
               times[2], times[0], times[4]);
   return 0;
 }

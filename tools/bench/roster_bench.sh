@@ -2,7 +2,8 @@
 # The roster's figures in one run under Wine: 导入模板 of 50, 5,000 and
 # 50,000 rows (templates written by the test workbook writer, and the
 # LibreOffice ones when build/rosters holds them) and the one-click check
-# of 50 and 3,000 students. With another build of the program given, every
+# of 50 and 3,000 students, then a class of 50 taken apart
+# (small_class_bench). With another build of the program given, every
 # figure is taken for it too, right after ours, side by side.
 # Usage: tools/bench/roster_bench.sh [OTHER/xjzp.exe]
 set -euo pipefail
@@ -30,3 +31,4 @@ for rows in 5000 50000; do
   [ -f "$f" ] && run "this" "$WIN_BUILD/tools/import_bench.exe" "Z:$f" "$rows"
 done
 for students in 50 3000; do run "this" "$WIN_BUILD/tools/check_bench.exe" "$students"; done
+run "this" "$WIN_BUILD/tools/small_class_bench.exe" 50

@@ -8,6 +8,7 @@
 // After windows.h.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "embedded/memory_module_win32.h"
+#include "roster/class_check.h"
 #include "roster/roster.h"
 #include "roster/template_rows.h"
 #include "roster/workbook/workbook.h"
@@ -210,6 +212,58 @@ void MeasureCheckSteps(int students, const std::string& folder) {
   Pump();
 }
 
+// A message box as the check ends with one, owned by a window: from the
+// call until its modal loop takes a message posted before it (the box is
+// on the screen by then), and until the call returns once that message has
+// pressed OK. Medians of seven.
+HWND boxOwner = nullptr;
+Clock::time_point boxCalled, boxUp;
+LRESULT CALLBACK BoxPresserProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) {
+    boxUp = Clock::now();
+    if (HWND box = GetLastActivePopup(boxOwner); box && box != boxOwner) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void MeasureMessageBox() {
+  Lists w = MakeList(true);
+  boxOwner = w.parent;
+  HWND presser = CreateWindowExW(0, L"RosterCostsPresser", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  std::vector<double> up, whole;
+  for (int i = 0; i < 7; ++i) {
+    Pump();
+    PostMessageW(presser, WM_APP, 0, 0);
+    boxCalled = Clock::now();
+    MessageBoxW(w.parent, L"一键检测完毕，可以制作压缩包。", L"提示：", MB_OK);
+    const auto back = Clock::now();
+    up.push_back(std::chrono::duration<double, std::milli>(boxUp - boxCalled).count());
+    whole.push_back(std::chrono::duration<double, std::milli>(back - boxCalled).count());
+  }
+  std::sort(up.begin(), up.end());
+  std::sort(whole.begin(), whole.end());
+  std::printf("a message box over the list's window (medians of 7)\n");
+  std::printf("  %-56s %8.1f ms (best %.1f)\n", "called until its loop runs (it is on the screen)", up[3], up[0]);
+  std::printf("  %-56s %8.1f ms (best %.1f)\n", "called until it returns, OK pressed at once", whole[3], whole[0]);
+  DestroyWindow(presser);
+  DestroyWindow(w.parent);
+  Pump();
+}
+
+// The check as the program runs it (CheckClass over the roster, one
+// listing of the folder), for every student.
+void MeasureCheckClass(int students, const std::string& runDirectory) {
+  std::vector<xj::TemplateRow> rows;
+  for (int i = 0; i < students; ++i) rows.push_back({std::to_string(i + 1), "学生", "男", xj::Narrow(Id(i))});
+  xj::Roster roster;
+  roster.Replace(std::move(rows));
+  const xj::CheckOptions options{runDirectory, false, 0, 500};
+  int qualified = 0;
+  Report("CheckClass over the roster", Time([&] { qualified = xj::CheckClass(roster, options); }), students);
+  std::printf("  (%d of %d qualified)\n", qualified, students);
+}
+
 // Each step of 导入模板 short of the list, on a given workbook or on one of
 // that many students written here.
 void MeasureImportSteps(const std::string& path) {
@@ -265,9 +319,15 @@ int main(int argc, char** argv) {
   wc.lpszClassName = L"RosterCostsParent";
   RegisterClassW(&wc);
 
+  wc.lpfnWndProc = BoxPresserProc;
+  wc.lpszClassName = L"RosterCostsPresser";
+  RegisterClassW(&wc);
+
+  // A run directory: its photo folder is what the check lists.
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::string folder = xj::Narrow(temp) + "roster_costs_" + std::to_string(GetCurrentProcessId());
+  const std::string runDirectory = xj::Narrow(temp) + "roster_costs_" + std::to_string(GetCurrentProcessId());
+  const std::string folder = runDirectory + "\\images";
   xj::EnsureDirectory(folder);
   for (int i = 0; i < students; ++i)
     xj::WriteNewFile(folder + "\\" + xj::Narrow(Id(i)) + ".jpg", std::string(20000 + i, 'x'));
@@ -275,6 +335,8 @@ int main(int argc, char** argv) {
   MeasureFill("report list, no skin", rows);
   MeasureOwnerData(rows);
   MeasureCheckSteps(students, folder);
+  MeasureCheckClass(students, runDirectory);
+  MeasureMessageBox();
 
   // Every window made from here on is skinned, as the program's are.
   const auto image = xj::ReadFileBytes(XJ_SKIN_COMPONENT);
@@ -291,6 +353,7 @@ int main(int argc, char** argv) {
   MeasureFill("report list, skinned", rows);
   MeasureOwnerData(rows);
   MeasureCheckSteps(students, folder);
-  xj::RemoveTree(folder);
+  MeasureMessageBox();
+  xj::RemoveTree(runDirectory);
   return 0;
 }
