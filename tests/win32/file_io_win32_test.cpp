@@ -12,6 +12,17 @@
 namespace xj {
 namespace {
 
+// Another program opens the file with these share flags and closes it
+// 100 ms later; join the thread to know it has.
+std::thread HoldOpenFor100Ms(const std::string& path, DWORD share) {
+  HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(file, INVALID_HANDLE_VALUE);
+  return std::thread([file] {
+    Sleep(100);
+    CloseHandle(file);
+  });
+}
+
 TEST(SettingsFileOnWindows, LeavesAReadOnlyFileAlone) {
   test::TempDir dir;
   const SettingsFile settings(dir / "设置.kym");
@@ -30,13 +41,7 @@ TEST(SettingsFileOnWindows, WritesWhileAnotherProgramHoldsTheFileOpen) {
   test::TempDir dir;
   const SettingsFile settings(dir / "设置.kym");
   ASSERT_TRUE(settings.WriteValue("位置设置", "类别码", "1"));
-  HANDLE reader = CreateFileW(Widen(settings.Path()).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  std::thread letGo([reader] {
-    Sleep(100);
-    CloseHandle(reader);
-  });
+  std::thread letGo = HoldOpenFor100Ms(settings.Path(), FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   EXPECT_TRUE(settings.WriteValue("位置设置", "类别码", "2"));
   letGo.join();
   EXPECT_EQ(settings.ReadValue("位置设置", "类别码"), "2");
@@ -49,12 +54,7 @@ TEST(SettingsFileOnWindows, KeepsEveryKeyWhenAnotherProgramHoldsTheFileShut) {
   test::TempDir dir;
   const SettingsFile settings(dir / "设置.kym");
   ASSERT_TRUE(settings.WriteValues({{"位置设置", "类别码", "1"}, {"次数设置", "使用次数", "7"}}));
-  HANDLE holder = CreateFileW(Widen(settings.Path()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  std::thread letGo([holder] {
-    Sleep(100);
-    CloseHandle(holder);
-  });
+  std::thread letGo = HoldOpenFor100Ms(settings.Path(), 0);
   EXPECT_FALSE(settings.WriteValue("位置设置", "当前位置", "3"));
   letGo.join();
   EXPECT_EQ(settings.ReadValue("次数设置", "使用次数"), "7");

@@ -23,23 +23,7 @@
 #include "roster/batch_intake.h"
 #include "roster/photo_store.h"
 
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h.
-#include <psapi.h>
-double PeakMegabytes() {
-  PROCESS_MEMORY_COUNTERS counters{sizeof counters};
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.PeakWorkingSetSize / 1048576.0;
-}
-#else
-#include <sys/resource.h>
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-#endif
+#include "process_memory.h"
 
 namespace {
 
@@ -159,6 +143,6 @@ int main(int argc, char** argv) {
               "encode+save %.0f ms\n",
               read * 1000 / kPhotos, decode * 1000 / kPhotos, detect * 1000 / kPhotos, scale * 1000 / kPhotos,
               encode * 1000 / kPhotos);
-  std::printf("peak memory %.0f MB\n", PeakMegabytes());
+  std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
   return saved == kPhotos ? 0 : 1;
 }

@@ -18,13 +18,7 @@
 #include "photo/crop_canvas.h"
 #include "photo/picture.h"
 
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h, which it needs.
-#include <psapi.h>
-#else
-#include <sys/resource.h>
-#endif
+#include "process_memory.h"
 
 namespace {
 
@@ -34,17 +28,6 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double PeakMb() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS counters{sizeof counters};
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.PeakWorkingSetSize / 1048576.0;
-#else
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
-#endif
-}
 
 // Smooth shapes with a little grain, which compresses about as a phone
 // photo does; written row by row.
@@ -92,7 +75,7 @@ int Write(double megapixels, const char* path) {
 }
 
 int Load(const char* path) {
-  const double before = PeakMb();
+  const double before = xj::bench::PeakMb();
   const auto start = Clock::now();
   xj::PictureResult result = xj::ReadPictureFile(path);
   const double decodeMs = MsSince(start);
@@ -106,7 +89,7 @@ int Load(const char* path) {
   canvas.ShowPicture(std::move(result.picture), false, false);
   const double fitMs = MsSince(fitStart);
   std::printf("decoded %dx%d: read and decode %.0f ms, fit %.0f ms, file to preview %.0f ms; peak %.0f MB (%.0f MB at start)\n",
-              width, height, decodeMs, fitMs, MsSince(start), PeakMb(), before);
+              width, height, decodeMs, fitMs, MsSince(start), xj::bench::PeakMb(), before);
   return 0;
 }
 

@@ -11,13 +11,7 @@
 
 #include "photo/crop_canvas.h"
 
-#ifdef _WIN32
-#include <windows.h>
-// After windows.h, which it needs.
-#include <psapi.h>
-#else
-#include <unistd.h>
-#endif
+#include "process_memory.h"
 
 namespace {
 
@@ -34,17 +28,6 @@ double MedianMs(int runs, const std::function<void()>& step) {
   return ms[ms.size() / 2];
 }
 
-double ResidentMb() {
-#ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS counters{sizeof counters};
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.WorkingSetSize / 1048576.0;
-#else
-  long pages = 0, resident = 0;
-  std::ifstream("/proc/self/statm") >> pages >> resident;
-  return resident * sysconf(_SC_PAGESIZE) / 1048576.0;
-#endif
-}
 
 xj::Picture Photo(int width, int height) {
   xj::Picture p{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
@@ -133,7 +116,7 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  const double before = ResidentMb();
+  const double before = xj::bench::ResidentMb();
   {
     xj::CropCanvas many(154, 189);
     for (int i = 0; i < 100; ++i) {
@@ -142,6 +125,6 @@ int main(int argc, char** argv) {
     }
     many.ReleasePicture();
   }
-  std::printf("resident memory before 100 pictures: %.1f MB, after: %.1f MB\n", before, ResidentMb());
+  std::printf("resident memory before 100 pictures: %.1f MB, after: %.1f MB\n", before, xj::bench::ResidentMb());
   return 0;
 }
