@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -187,6 +188,21 @@ bool App::WaitForWindow() {
     window_ = found.empty() ? nullptr : found.front();
     return window_ != nullptr || !IsRunning();
   });
+  if (!window_) {
+    // Says why, for the failure that follows: a program that died, or one
+    // that is alive but busy or showing some other window.
+    DWORD code = 0;
+    GetExitCodeProcess(process_.hProcess, &code);
+    if (!IsRunning()) {
+      std::fprintf(stderr, "the program ended with code 0x%lx before its main window appeared\n", code);
+    } else {
+      std::string shown;
+      for (HWND other : TopLevelWindows(process_.dwProcessId, [](HWND) { return true; }))
+        shown += " \"" + WindowTextOf(other) + "\"";
+      std::fprintf(stderr, "the program runs but shows no main window; its windows:%s\n",
+                   shown.empty() ? " none" : shown.c_str());
+    }
+  }
   return window_ != nullptr;
 }
 
