@@ -44,8 +44,9 @@ ip link set lo up
 modprobe 9pnet_virtio
 modprobe 9p
 mkdir -p /mnt/host
-# Wine maps programs into memory: without cache=mmap some pages of a
-# program read over 9p come back as zeros.
+# cache=mmap allows shared writable mappings of files in the share;
+# programs and DLLs still run from local copies (local_programs), as
+# their mapped pages could come back as zeros.
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144,cache=mmap hostshare /mnt/host
 run=$(sed -n "s/.*xj\.run=\([^ ]*\).*/\1/p" /proc/cmdline)
 /bin/bash /mnt/host/scripts/guest32.sh inside "$run"
