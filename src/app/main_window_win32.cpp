@@ -288,10 +288,10 @@ void MainWindow::OnCurrentRowChanged() {
   const int row = roster_.CurrentRow();
   SetText(Control(标签4), StudentLabel(roster_.Cell(row, k姓名), roster_.Cell(row, k性别)));
   SetText(Control(标签5), IdLabel(roster_.Cell(row, k身份证号码)));
-  const std::string path = PhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
-                                     roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码));
-  if (FileExists(path)) {
-    preview_.ShowFile(path, false, true);
+  const auto path = SafePhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
+                                  roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码));
+  if (path && FileExists(*path)) {
+    preview_.ShowFile(*path, false, true);
   } else if (presets_) {
     presets_->ReapplyCheckedCategory();
   }

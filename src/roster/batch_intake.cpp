@@ -141,6 +141,7 @@ std::string StateText(const BatchItem& item) {
     case BatchState::kSeveralFaces: return "多张人脸";
     case BatchState::kExisting: return "已有照片";
     case BatchState::kUnreadable: return "无法读取";
+    case BatchState::kBadFileName: return "文件名无效";
   }
   return "";
 }

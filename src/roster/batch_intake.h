@@ -34,6 +34,7 @@ enum class BatchState {
   kSeveralFaces,  // 多张人脸 (not saved)
   kExisting,      // 已有照片 (skipped)
   kUnreadable,    // 无法读取 (not a picture the loader reads)
+  kBadFileName,   // 文件名无效 (the student's ID cannot name a photo file)
 };
 
 struct BatchItem {

@@ -216,9 +216,15 @@ void BatchWindow::Work() {
       overwrite = overwrite_;
     }
     const RosterEntry& student = entries_[item.student];
+    const auto target = SafePhotoPath(settings_.runDirectory, settings_.withName, student.name, student.id);
+    if (!target) {
+      item.state = BatchState::kBadFileName;
+      Report(index, item);
+      continue;
+    }
     PhotoSaver::Job job;
     job.row = student.row;
-    job.target = PhotoPath(settings_.runDirectory, settings_.withName, student.name, student.id);
+    job.target = *target;
     job.quality = settings_.quality;
     job.searchQuality = settings_.searchQuality;
     job.minimumKb = settings_.minimumKb;
@@ -248,14 +254,18 @@ void BatchWindow::Work() {
         item.kb = job.kb;
       }
     }
-    {
-      std::lock_guard lock(mutex_);
-      results_[index] = item;
-      queue_.Finished();
-    }
-    PostMessageW(hwnd_, kDoneMessage, static_cast<WPARAM>(index), 0);
+    Report(index, item);
   }
   PostMessageW(hwnd_, kWorkerEndedMessage, 0, 0);
+}
+
+void BatchWindow::Report(int index, const BatchItem& item) {
+  {
+    std::lock_guard lock(mutex_);
+    results_[index] = item;
+    queue_.Finished();
+  }
+  PostMessageW(hwnd_, kDoneMessage, static_cast<WPARAM>(index), 0);
 }
 
 void BatchWindow::Finished(int index) {

@@ -44,6 +44,8 @@ class BatchWindow {
   void ShowItem(int index);
   void Start();
   void Work();
+  // Hands a worker's result to the window.
+  void Report(int index, const BatchItem& item);
   void Finished(int index);
   void WorkerEnded();
   void StopWorkers();

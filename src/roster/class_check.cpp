@@ -80,17 +80,19 @@ int CheckClass(Roster& roster, const CheckOptions& options) {
   for (int row = 0; row < roster.RowCount(); ++row) {
     const std::string& name = roster.Cell(row, k姓名);
     const std::string& id = roster.Cell(row, k身份证号码);
-    const std::string path = PhotoPath(options.runDirectory, options.withName, name, id);
+    const auto path = SafePhotoPath(options.runDirectory, options.withName, name, id);
     std::optional<uint64_t> bytes;
-    bool exists;
-    const std::string fileName = (options.withName ? name : std::string()) + id + ".jpg";
-    if (listing && ListingDecides(fileName)) {
+    bool exists = false;
+    const std::string fileName = PhotoFileName(options.withName, name, id);
+    if (!path) {
+      // No photo can have that name.
+    } else if (listing && ListingDecides(fileName)) {
       const auto found = byName.find(AsciiLower(fileName));
       exists = found != byName.end();
-      if (exists) bytes = found->second->sizeOnDisk ? found->second->sizeOnDisk : FileSizeOnDisk(path);
+      if (exists) bytes = found->second->sizeOnDisk ? found->second->sizeOnDisk : FileSizeOnDisk(*path);
     } else {
-      exists = FileExists(path);
-      if (exists) bytes = FileSizeOnDisk(path);
+      exists = FileExists(*path);
+      if (exists) bytes = FileSizeOnDisk(*path);
     }
     if (!exists) {
       roster.SetStatus(row, kStatusMissing);

@@ -13,6 +13,12 @@ std::string PhotoPath(std::string_view runDirectory, bool withName, std::string_
   return path + PhotoFileName(withName, name, id);
 }
 
+std::optional<std::string> SafePhotoPath(std::string_view runDirectory, bool withName, std::string_view name,
+                                         std::string_view id) {
+  if (FileNameFault(PhotoFileName(withName, name, id))) return std::nullopt;
+  return PhotoPath(runDirectory, withName, name, id);
+}
+
 std::string PhotoFileName(bool withName, std::string_view name, std::string_view id) {
   std::string file;
   if (withName) file += name;

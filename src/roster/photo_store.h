@@ -18,6 +18,12 @@ std::string PhotoPath(std::string_view runDirectory, bool withName, std::string_
 // (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), with any extension.
 std::optional<std::string> FileNameFault(std::string_view fileName);
 
+// PhotoPath, or nullopt when the file name has a FileNameFault: such a
+// name is never opened, as it may be a device (reading CON waits for
+// console input) or lie outside the photo folder.
+std::optional<std::string> SafePhotoPath(std::string_view runDirectory, bool withName, std::string_view name,
+                                         std::string_view id);
+
 // The photo's file name alone: (name when withName) + id + ".jpg".
 std::string PhotoFileName(bool withName, std::string_view name, std::string_view id);
 

@@ -117,6 +117,15 @@ TEST_F(CheckClassTest, NamesTheFileAfterTheNameWhenAskedAndAsksThePathOfNamesThe
   EXPECT_EQ(Statuses(), (std::vector<std::string>{"照片不存在", "合格", "合格"}));
 }
 
+// An ID that cannot name a file of its own is never looked up: the file
+// it would reach lies outside the photo folder or is a device.
+TEST_F(CheckClassTest, AnIdThatCannotNameAFileHasNoPhoto) {
+  roster_.Replace({{"1", "甲", "男", "..\\逃逸"}, {"2", "乙", "男", "NUL"}});
+  ASSERT_TRUE(ReplaceFileContents(JoinPath(run_.Path(), "逃逸.jpg"), std::string(20000, 'j')));
+  EXPECT_EQ(CheckClass(roster_, Options()), 0);
+  EXPECT_EQ(Statuses(), (std::vector<std::string>{"照片不存在", "照片不存在"}));
+}
+
 TEST_F(CheckClassTest, WithoutAPhotoFolderEveryPhotoIsMissing) {
   roster_.Replace({{"1", "张三", "男", "4401"}});
   ASSERT_TRUE(RemoveTree(PhotoFolderFor(run_.Path())));

@@ -90,7 +90,8 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
                {"7", "孙七", "女", "110101200901010070"},
                {"8", "周八", "男", "110101200901010089"},
                {"9", "吴九", "女", "110101200901010097"},
-               {"10", "郑十", "男", "110101200901010100"}});
+               {"10", "郑十", "男", "110101200901010100"},
+               {"11", "钱七", "男", "..\\..\\逃逸"}});  // an ID that would climb out of the photo folder
   EXPECT_TRUE(app_.IsEnabled(批量导入));
   EXPECT_EQ(app_.Rect(批量导入).left, 529);
   EXPECT_EQ(app_.Rect(批量导入).top, 320);
@@ -110,6 +111,7 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
            {"110101200901010089.jpg", Face("hopper.jpg").substr(0, 3000)},  // damaged
            {"吴九.jpg", Face("astronaut.jpg")},
            {"郑十.jpg", Face("rocket.jpg")},
+           {"钱七.jpg", Face("hopper.jpg")},
        })
     dir_.Write(folder + "\\" + name, bytes);
   // 吴九 has a good photo already.
@@ -138,6 +140,7 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
       {"110101200901010089.jpg", {"8 周八", "身份证号", "无法读取"}},
       {"吴九.jpg", {"9 吴九", "姓名", "已有照片"}},
       {"郑十.jpg", {"10 郑十", "姓名", "未找到人脸"}},
+      {"钱七.jpg", {"11 钱七", "姓名", "文件名无效"}},
   };
   ASSERT_EQ(rows.size(), expected.size());
   for (const auto& [file, cells] : expected) {
@@ -152,7 +155,7 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
       EXPECT_EQ(seen[2], cells[2]);
     }
   }
-  EXPECT_EQ(Label(window, 批量窗口::结果标签), "完成：保存 4 张，6 张需要您处理，1 张已有照片未覆盖。");
+  EXPECT_EQ(Label(window, 批量窗口::结果标签), "完成：保存 4 张，7 张需要您处理，1 张已有照片未覆盖。");
 
   // Saved photos are the photo's size and pass; the roster says so.
   for (const auto& [row, id] : std::vector<std::pair<int, std::string>>{
@@ -170,6 +173,7 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
                          "110101200901010100"})
     EXPECT_FALSE(Photo(id)) << id;
   EXPECT_EQ(Photo("110101200901010097"), earlier);
+  EXPECT_FALSE(dir_.Exists("..\\逃逸.jpg"));
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); }));
