@@ -144,7 +144,10 @@ bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {
 
 // --- RunDirectory -----------------------------------------------------------
 
-RunDirectory::RunDirectory() { CopyFileW(Widen(ProgramUnderTest()).c_str(), Widen(ProgramPath()).c_str(), FALSE); }
+RunDirectory::RunDirectory() : path_(JoinPath(parent_.Path(), "学籍 照片")) {
+  EnsureDirectory(path_);
+  CopyFileW(Widen(ProgramUnderTest()).c_str(), Widen(ProgramPath()).c_str(), FALSE);
+}
 
 std::string RunDirectory::operator/(std::string_view name) const { return JoinPath(Path(), name); }
 std::string RunDirectory::ProgramPath() const { return JoinPath(Path(), "xjzp.exe"); }

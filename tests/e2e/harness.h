@@ -54,7 +54,7 @@ class RunDirectory {
  public:
   RunDirectory();
 
-  const std::string& Path() const { return folder_.Path(); }
+  const std::string& Path() const { return path_; }
   std::string operator/(std::string_view name) const;
   std::string ProgramPath() const;
 
@@ -63,7 +63,10 @@ class RunDirectory {
   bool Exists(std::string_view name) const;
 
  private:
-  test::TempDir folder_;
+  // The program's folder is one level inside a fresh one, so whatever
+  // escapes it by ".." lands where no earlier run left anything.
+  test::TempDir parent_;
+  std::string path_;
 };
 
 // A message box the program shows.
