@@ -81,12 +81,14 @@ int CheckClass(Roster& roster, const CheckOptions& options) {
     const std::string& name = roster.Cell(row, k姓名);
     const std::string& id = roster.Cell(row, k身份证号码);
     const auto path = SafePhotoPath(options.runDirectory, options.withName, name, id);
+    if (!path) {  // no photo can have that name
+      roster.SetStatus(row, kStatusMissing);
+      continue;
+    }
     std::optional<uint64_t> bytes;
-    bool exists = false;
+    bool exists;
     const std::string fileName = PhotoFileName(options.withName, name, id);
-    if (!path) {
-      // No photo can have that name.
-    } else if (listing && ListingDecides(fileName)) {
+    if (listing && ListingDecides(fileName)) {
       const auto found = byName.find(AsciiLower(fileName));
       exists = found != byName.end();
       if (exists) bytes = found->second->sizeOnDisk ? found->second->sizeOnDisk : FileSizeOnDisk(*path);

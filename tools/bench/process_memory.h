@@ -14,11 +14,17 @@
 
 namespace xj::bench {
 
-inline double ResidentMb() {
 #ifdef _WIN32
+inline PROCESS_MEMORY_COUNTERS MemoryCounters() {
   PROCESS_MEMORY_COUNTERS counters{sizeof counters};
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.WorkingSetSize / 1048576.0;
+  return counters;
+}
+#endif
+
+inline double ResidentMb() {
+#ifdef _WIN32
+  return MemoryCounters().WorkingSetSize / 1048576.0;
 #else
   long pages = 0, resident = 0;
   std::ifstream("/proc/self/statm") >> pages >> resident;
@@ -28,9 +34,7 @@ inline double ResidentMb() {
 
 inline double PeakMb() {
 #ifdef _WIN32
-  PROCESS_MEMORY_COUNTERS counters{sizeof counters};
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters.PeakWorkingSetSize / 1048576.0;
+  return MemoryCounters().PeakWorkingSetSize / 1048576.0;
 #else
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
