@@ -23,6 +23,6 @@ function(xj_add_component name)
     target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
   endif()
   add_dependencies(xjzp ${target})
-  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/app/app.rc DIRECTORY ${CMAKE_SOURCE_DIR}/src
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/shell/app.rc DIRECTORY ${CMAKE_SOURCE_DIR}/src
     APPEND PROPERTY OBJECT_DEPENDS ${XJ_COMPONENT_DIR}/${name}.dll)
 endfunction()

@@ -1,6 +1,6 @@
 #include "embedded/skin_win32.h"
 
-#include "app/resource_ids.h"
+#include "base/resource_ids.h"
 #include "base/resource_win32.h"
 
 namespace xj {

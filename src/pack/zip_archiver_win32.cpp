@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/resource_ids.h"
+#include "base/resource_ids.h"
 #include "base/resource_win32.h"
 
 namespace xj {

@@ -4,11 +4,11 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/startup.h"
 #include "base/file_io.h"
 #include "base/text.h"
 #include "photo/photo_rules.h"
 #include "roster/photo_store.h"
+#include "settings/startup.h"
 
 namespace xj {
 namespace {

@@ -11,7 +11,7 @@
 #include <csignal>
 #endif
 
-#include "app/startup.h"
+#include "settings/startup.h"
 #include "support/temp_dir.h"
 
 namespace xj {

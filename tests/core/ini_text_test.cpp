@@ -1,4 +1,4 @@
-#include "app/ini_text.h"
+#include "settings/ini_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,38 +12,39 @@ constexpr size_t kMax = 10239;
 std::string Gbk(const char* utf8) { return *Utf8ToGbk(utf8); }
 
 TEST(IniTextRead, ReadsAsTheProfileFunctionsDo) {
-  const IniText ini(Gbk("; 注释\r\n"
-                        "top=outside any section\r\n"
-                        "[位置设置]\r\n"
-                        "当前位置=3\r\n"
-                        "  类别码  =  2  \r\n"
-                        "压缩比=\"75\"\r\n"
-                        "Mixed=case\r\n"
-                        "empty=\r\n"
-                        "novalue\r\n"
-                        "当前位置=second one is ignored\r\n"
-                        "\r\n"
-                        "  [ 自定尺寸 ]  \n"
-                        "宽='154'\n"
-                        "高=\"189\n"
-                        "[位置设置]\r\n"
-                        "extra=in a repeated section\r\n"));
+  const IniText ini(
+      Gbk("; 注释\r\n"
+          "top=outside any section\r\n"
+          "[位置设置]\r\n"
+          "当前位置=3\r\n"
+          "  类别码  =  2  \r\n"
+          "压缩比=\"75\"\r\n"
+          "Mixed=case\r\n"
+          "empty=\r\n"
+          "novalue\r\n"
+          "当前位置=second one is ignored\r\n"
+          "\r\n"
+          "  [ 自定尺寸 ]  \n"
+          "宽='154'\n"
+          "高=\"189\n"
+          "[位置设置]\r\n"
+          "extra=in a repeated section\r\n"));
   const struct {
     const char* section;
     const char* key;
     std::optional<std::string> expected;
   } cases[] = {
       {"位置设置", "当前位置", "3"},
-      {"位置设置", "类别码", "2"},          // blanks around names and values
-      {"位置设置", "压缩比", "75"},         // one pair of quotes removed
-      {"位置设置", "mixed", "case"},        // ASCII case does not matter
+      {"位置设置", "类别码", "2"},    // blanks around names and values
+      {"位置设置", "压缩比", "75"},   // one pair of quotes removed
+      {"位置设置", "mixed", "case"},  // ASCII case does not matter
       {"位置设置", "empty", ""},
       {"位置设置", "novalue", ""},
       {"位置设置", "missing", std::nullopt},
       {"位置设置", "top", std::nullopt},
       {"位置设置", "extra", std::nullopt},  // only the first section of a name is read
       {"自定尺寸", "宽", "154"},
-      {"自定尺寸", "高", "\"189"},          // unmatched quote stays
+      {"自定尺寸", "高", "\"189"},  // unmatched quote stays
       {"次数设置", "使用次数", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ini.Value(c.section, c.key, kMax), c.expected) << c.section << "/" << c.key;

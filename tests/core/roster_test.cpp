@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/startup.h"
 #include "base/file_io.h"
 #include "roster/class_check.h"
 #include "roster/workbook/workbook.h"
+#include "settings/startup.h"
 #include "support/roster_workbook.h"
 #include "support/temp_dir.h"
 
@@ -45,9 +45,9 @@ TEST(ListingDecidesTest, OnlyNamesWhoseCaseFoldsAsAscii) {
       {"阿依·买买提4401.jpg", true},
       {".jpg", true},  // a row without an ID
       {"a b-c_(1).jpg", true},
-      {"Élise4401.jpg", false},   // Latin letters beyond ASCII have case
-      {"ＡＢ4401.jpg", false},    // so do full-width ones
-      {"PHOTO~1.jpg", false},     // a short name may stand for a long one
+      {"Élise4401.jpg", false},  // Latin letters beyond ASCII have case
+      {"ＡＢ4401.jpg", false},   // so do full-width ones
+      {"PHOTO~1.jpg", false},    // a short name may stand for a long one
       {"sub\\4401.jpg", false},
       {"sub/4401.jpg", false},
       {"44*1.jpg", false},
@@ -64,7 +64,8 @@ TEST(RosterWorkbookTest, ReadsBackAsWritten) {
   for (const size_t students : {size_t{3}, size_t{20000}}) {
     std::vector<std::array<std::string, 4>> rows(students);
     for (size_t i = 0; i < students; ++i)
-      rows[i] = {std::to_string(i + 1), "学生" + std::to_string(i), i % 2 ? "女" : "", "4401" + std::to_string(i) + "x"};
+      rows[i] = {std::to_string(i + 1), "学生" + std::to_string(i), i % 2 ? "女" : "",
+                 "4401" + std::to_string(i) + "x"};
     const std::string file = test::RosterWorkbook(rows);
     const auto sheet = ReadRosterSheet({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
     ASSERT_TRUE(sheet) << students;

@@ -1,13 +1,13 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
 
-#include "app/startup.h"
 #include "base/file_io.h"
 #include "base/gbk.h"
+#include "settings/startup.h"
 #include "support/temp_dir.h"
 
 namespace xj {
@@ -39,7 +39,8 @@ TEST_F(SettingsFileTest, CountingStartsFromWhatIsStored) {
     const char* after;
   } cases[] = {{"abc", "1"}, {"", "1"}, {"41", "42"}, {" 7 ", "8"}, {"-3", "-2"}, {"２", "3"}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(ReplaceFileContents(settings_.Path(), Gbk((std::string("[次数设置]\r\n使用次数=") + c.stored).c_str())));
+    ASSERT_TRUE(
+        ReplaceFileContents(settings_.Path(), Gbk((std::string("[次数设置]\r\n使用次数=") + c.stored).c_str())));
     CountStart(settings_);
     EXPECT_EQ(settings_.ReadValue("次数设置", "使用次数"), c.after) << c.stored;
   }

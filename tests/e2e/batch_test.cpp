@@ -1,17 +1,16 @@
 // 自动取景 and 批量导入 in the real program: a portrait framed by its face
 // in the preview, and a folder of photos matched to the roster, framed and
 // saved in one run.
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <commctrl.h>
-
-#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "harness.h"
-#include "photo/picture.h"
 #include "photo/photo_rules.h"
+#include "photo/picture.h"
+#include "shell/control_ids.h"
 #include "support/fixture.h"
 
 namespace xj::e2e {
@@ -158,8 +157,10 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
   EXPECT_EQ(Label(window, 批量窗口::结果标签), "完成：保存 4 张，7 张需要您处理，1 张已有照片未覆盖。");
 
   // Saved photos are the photo's size and pass; the roster says so.
-  for (const auto& [row, id] : std::vector<std::pair<int, std::string>>{
-           {0, "110101200901010011"}, {1, "11010120090101002X"}, {2, "110101200901010038"}, {3, "110101200901010046"}}) {
+  for (const auto& [row, id] : std::vector<std::pair<int, std::string>>{{0, "110101200901010011"},
+                                                                        {1, "11010120090101002X"},
+                                                                        {2, "110101200901010038"},
+                                                                        {3, "110101200901010046"}}) {
     SCOPED_TRACE(id);
     const auto photo = Photo(id);
     ASSERT_TRUE(photo);
@@ -169,8 +170,8 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
     EXPECT_EQ(picture->height, 189);
     EXPECT_EQ(app_.RosterCell(row, 4), "合格");
   }
-  for (const char* id : {"110101200901010054", "110101200901010062", "110101200901010070", "110101200901010089",
-                         "110101200901010100"})
+  for (const char* id :
+       {"110101200901010054", "110101200901010062", "110101200901010070", "110101200901010089", "110101200901010100"})
     EXPECT_FALSE(Photo(id)) << id;
   EXPECT_EQ(Photo("110101200901010097"), earlier);
   EXPECT_FALSE(dir_.Exists("..\\逃逸.jpg"));

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "app/control_ids.h"
 #include "base/text.h"
 #include "harness.h"
+#include "shell/control_ids.h"
 #include "support/loopback_server_win32.h"
 
 namespace xj::e2e {

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <functional>
 
-#include "app/control_ids.h"
 #include "base/wide_win32.h"
-#include "camera/camera_window_win32.h"
 #include "harness.h"
 #include "photo/crop_canvas.h"
 #include "photo/pixel_canvas.h"
+#include "shell/control_ids.h"
+#include "shell/windows/camera_window_win32.h"
 
 namespace xj::e2e {
 namespace {

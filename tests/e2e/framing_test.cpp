@@ -5,12 +5,12 @@
 
 #include <cstring>
 
-#include "app/control_ids.h"
-#include "app/main_window_layout.h"
 #include "base/gbk.h"
 #include "harness.h"
 #include "photo/picture.h"
 #include "photo/pixel_canvas.h"
+#include "shell/control_ids.h"
+#include "shell/main_window_layout.h"
 
 namespace xj::e2e {
 namespace {
@@ -110,7 +110,8 @@ TEST(Categories, ALargeCustomSizeIsShownSmallerAndCoversNoControl) {
     app.SetText(照片高度编辑框, "441");
     app.ClickRosterRow(0);
     app.DropFiles({dir / "photo.bmp"});
-    ASSERT_TRUE(app.Shows(画板1, [](const std::vector<uint8_t>& px) { return std::abs(px[1] - 140) <= 6; })) << "the photo shows";
+    ASSERT_TRUE(app.Shows(画板1, [](const std::vector<uint8_t>& px) { return std::abs(px[1] - 140) <= 6; }))
+        << "the photo shows";
     const auto before = app.CapturePixels(画板1);
     app.DragSlider(滑块条1, app.SliderPosition(滑块条1) + 30);
     app.Drag(画板1, {100, 100}, {60, 80});
@@ -291,7 +292,8 @@ TEST_F(CurrentStudent, AFileThatIsNoPictureLeavesAnEmptyPreview) {
   app_.ClickRosterRow(0);
   EXPECT_TRUE(WaitUntil([&] { return Setting(dir_, "当前位置") == "0"; }));
   EXPECT_EQ(app_.Text(标签5), "身份证号： 110101200901010011");
-  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return IsBackground(px, 154, 0, 0) && IsBackground(px, 154, 100, 150); }));
+  EXPECT_TRUE(
+      app_.Shows(画板1, [](const auto& px) { return IsBackground(px, 154, 0, 0) && IsBackground(px, 154, 100, 150); }));
   EXPECT_TRUE(app_.IsRunning());
 }
 

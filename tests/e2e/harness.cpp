@@ -7,10 +7,10 @@
 #include <cstring>
 #include <thread>
 
-#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
+#include "shell/control_ids.h"
 #include "support/fixture.h"
 #include "support/roster_workbook.h"
 
@@ -172,8 +172,7 @@ void MessageBoxSeen::Press(int buttonId) const {
 
 // --- App ----------------------------------------------------------------------
 
-App::App(const RunDirectory& dir, const std::string& bulletinUrl, bool waitForWindow)
-    : runDirectory_(dir.Path()) {
+App::App(const RunDirectory& dir, const std::string& bulletinUrl, bool waitForWindow) : runDirectory_(dir.Path()) {
   SetEnvironmentVariableW(L"XJZP_BULLETIN_URL", Widen(bulletinUrl).c_str());
   STARTUPINFOW startup{sizeof startup};
   std::wstring program = Widen(dir.ProgramPath());

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "harness.h"
+#include "shell/control_ids.h"
 #include "support/fixture.h"
 #include "support/roster_workbook.h"
 

@@ -6,10 +6,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "app/main_window_layout.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "harness.h"
+#include "shell/main_window_layout.h"
 
 namespace xj::e2e {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "app/control_ids.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 #include "photo/pixel_canvas.h"
+#include "shell/control_ids.h"
 #include "support/archive_reader.h"
 
 namespace xj::e2e {
@@ -21,8 +21,8 @@ class Packaging : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(app_.Window());
     const std::vector<std::array<std::string, 4>> students = {{"1", "李四", "女", "110101200901010011"},
-                                                               {"2", "王五", "男", "11010120090101002X"},
-                                                               {"3", "张三", "男", "110101200901010038"}};
+                                                              {"2", "王五", "男", "11010120090101002X"},
+                                                              {"3", "张三", "男", "110101200901010038"}};
     ASSERT_TRUE(app_.PutRoster(students));
     for (const auto& row : students)
       photos_.push_back({row[1] + row[3] + ".jpg", "\xFF\xD8\xFF\xE0" + std::string(20000, row[0][0])});
@@ -175,7 +175,6 @@ TEST_F(Packaging, AnArchiveWithoutEveryPhotoIsNeverASuccess) {
 TEST_F(Packaging, TheClassNameMakesTheArchiveName) {
   Pack("");
   EXPECT_EQ(test::ReadArchive(dir_ / ".zip").size(), 6u);
-
 }
 
 // A class name that would write elsewhere, or nowhere, is refused before

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/control_ids.h"
 #include "harness.h"
 #include "photo/crop_canvas.h"
 #include "photo/photo_rules.h"
 #include "photo/picture.h"
 #include "photo/pixel_canvas.h"
+#include "shell/control_ids.h"
 #include "support/phone_photo.h"
 
 namespace xj::e2e {

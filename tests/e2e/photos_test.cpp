@@ -6,15 +6,15 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "app/control_ids.h"
-#include "app/photo_spec.h"
-#include "camera/camera_window_win32.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 #include "photo/jpeg_writer.h"
 #include "photo/photo_rules.h"
+#include "photo/photo_spec.h"
 #include "photo/picture.h"
 #include "photo/pixel_canvas.h"
+#include "shell/control_ids.h"
+#include "shell/windows/camera_window_win32.h"
 #include "support/noisy_photo.h"
 
 namespace xj::e2e {
@@ -115,7 +115,8 @@ TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
   EXPECT_EQ(JpegSize(Photo("11010120090101002X")), std::make_pair(154, 189));
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
-  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return px[0] == 255; })) << "the preview is cleared to its background";
+  EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return px[0] == 255; }))
+      << "the preview is cleared to its background";
 
   // On the last row the selection stays.
   app_.DropFiles({dir_ / "photo.bmp"});
@@ -206,11 +207,26 @@ TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
     const char* maximum;
     std::string message;
   } cases[] = {
-      {"an ID a file name cannot hold", {"4", "赵六", "男", "1101*?"}, "154", "189", "1", "500",
+      {"an ID a file name cannot hold",
+       {"4", "赵六", "男", "1101*?"},
+       "154",
+       "189",
+       "1",
+       "500",
        bad + "1101*?.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。"},
-      {"an ID that climbs out of the photo folder", {"5", "钱七", "男", "..\\..\\逃逸"}, "154", "189", "1", "500",
+      {"an ID that climbs out of the photo folder",
+       {"5", "钱七", "男", "..\\..\\逃逸"},
+       "154",
+       "189",
+       "1",
+       "500",
        bad + "..\\..\\逃逸.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。"},
-      {"a device name", {"6", "孙八", "男", "CON"}, "154", "189", "1", "500",
+      {"a device name",
+       {"6", "孙八", "男", "CON"},
+       "154",
+       "189",
+       "1",
+       "500",
        bad + "CON.jpg”是系统保留的设备名，请修改这位学生的身份证号或姓名。"},
       {"a width of 0", {}, "0", "189", "1", "500", "照片的宽度和高度须是 1 到 2000 之间的数字。"},
       {"a height of letters", {}, "154", "abc", "1", "500", "照片的宽度和高度须是 1 到 2000 之间的数字。"},
@@ -221,7 +237,8 @@ TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
   // The class as it stands, then each case's own student after it.
   std::vector<std::array<std::string, 4>> students;
   for (int row = 0; row < app_.RosterRowCount(); ++row)
-    students.push_back({app_.RosterCell(row, 0), app_.RosterCell(row, 1), app_.RosterCell(row, 2), app_.RosterCell(row, 3)});
+    students.push_back(
+        {app_.RosterCell(row, 0), app_.RosterCell(row, 1), app_.RosterCell(row, 2), app_.RosterCell(row, 3)});
   int next = static_cast<int>(students.size());
   for (const auto& c : cases)
     if (!c.row.empty()) students.push_back({c.row[0], c.row[1], c.row[2], c.row[3]});
@@ -247,9 +264,10 @@ TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
   app_.Click(只改名文件选择框);
   app_.ClickRosterRow(4);
   app_.DropFiles({dir_ / "photo.bmp"});
-  ExpectBox((bad + "..\\..\\逃逸.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。")
-                .c_str(),
-            "提示！");
+  ExpectBox(
+      (bad + "..\\..\\逃逸.jpg”含有文件名不能使用的字符（\\ / : * ? \" < > | 等），请修改这位学生的身份证号或姓名。")
+          .c_str(),
+      "提示！");
   EXPECT_FALSE(dir_.Exists("images\\..\\..\\逃逸.jpg"));
 }
 
@@ -271,7 +289,8 @@ TEST_F(Photos, APhotoHeldOpenElsewhereIsSaidToBeInUse) {
   app_.Click(高速选择框);
   app_.ClickRosterRow(0);
   app_.DropFiles({dir_ / "photo.bmp"});
-  ExpectBox("照片没有复制成功（错误 32）：照片文件“110101200901010011.jpg”正被其他程序使用，请关闭该程序后重试。", "提示！");
+  ExpectBox("照片没有复制成功（错误 32）：照片文件“110101200901010011.jpg”正被其他程序使用，请关闭该程序后重试。",
+            "提示！");
   EXPECT_EQ(app_.SelectedRosterRow(), 0);
   CloseHandle(held);
   EXPECT_EQ(Photo("110101200901010011"), "an earlier photo");
@@ -403,7 +422,8 @@ TEST(FastMode, TwentyDropsOnTwentyStudentsGiveTwentyPhotos) {
   ASSERT_TRUE(app.Window());
   std::vector<std::array<std::string, 4>> students;
   for (int i = 0; i < 20; ++i) {
-    students.push_back({std::to_string(i + 1), "学生" + std::to_string(i + 1), "女", "4401" + std::to_string(1000 + i)});
+    students.push_back(
+        {std::to_string(i + 1), "学生" + std::to_string(i + 1), "女", "4401" + std::to_string(1000 + i)});
     dir.Write("p" + std::to_string(i) + ".bmp", PatternBmp(300, 400, static_cast<uint8_t>(i * 11)));
   }
   ASSERT_TRUE(app.PutRoster(students));

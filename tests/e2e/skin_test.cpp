@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "app/control_ids.h"
-#include "app/resource_ids.h"
 #include "base/file_io.h"
+#include "base/resource_ids.h"
 #include "base/wide_win32.h"
 #include "harness.h"
+#include "shell/control_ids.h"
 
 namespace xj::e2e {
 namespace {

@@ -2,10 +2,10 @@
 // program in a fresh run directory.
 #include <gtest/gtest.h>
 
-#include "app/control_ids.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "harness.h"
+#include "shell/control_ids.h"
 
 namespace xj::e2e {
 namespace {

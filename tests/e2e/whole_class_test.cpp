@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <set>
 
-#include "app/control_ids.h"
 #include "base/file_io.h"
-#include "camera/camera_window_win32.h"
 #include "harness.h"
 #include "photo/pixel_canvas.h"
+#include "shell/control_ids.h"
+#include "shell/windows/camera_window_win32.h"
 #include "support/archive_reader.h"
 #include "support/fixture.h"
 

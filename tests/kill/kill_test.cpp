@@ -20,16 +20,16 @@
 #include <thread>
 #include <vector>
 
-#include "app/control_ids.h"
-#include "app/ini_text.h"
-#include "app/settings_keys.h"
 #include "archive_writer.h"
 #include "base/file_io.h"
 #include "base/wide_win32.h"
-#include "camera/camera_window_win32.h"
 #include "harness.h"
 #include "photo/jpeg_writer.h"
 #include "photo/photo_rules.h"
+#include "settings/ini_text.h"
+#include "settings/settings_keys.h"
+#include "shell/control_ids.h"
+#include "shell/windows/camera_window_win32.h"
 #include "support/archive_reader.h"
 #include "support/fixture.h"
 #include "support/noisy_photo.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "camera/camera_window_win32.h"
+#include "shell/windows/camera_window_win32.h"
 
 namespace xj {
 namespace {

@@ -1,12 +1,11 @@
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <thread>
 
-#include "app/settings_file.h"
 #include "base/file_io.h"
 #include "base/wide_win32.h"
+#include "settings/settings_file.h"
 #include "support/temp_dir.h"
 
 namespace xj {

@@ -1,13 +1,12 @@
 // Our settings file and the system's profile-string functions must read
 // each other's files, with code page 936 as the system code page.
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
-#include "app/settings_file.h"
 #include "base/file_io.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
+#include "settings/settings_file.h"
 #include "support/temp_dir.h"
 
 namespace xj {
@@ -20,8 +19,8 @@ struct Entry {
 };
 
 constexpr Entry kEntries[] = {
-    {"位置设置", "当前位置", "0"},    {"位置设置", "类别码", "2"}, {"位置设置", "压缩比", "-15"},
-    {"自定尺寸", "宽", "154"},        {"自定尺寸", "高", ""},      {"次数设置", "使用次数", "10239"},
+    {"位置设置", "当前位置", "0"},     {"位置设置", "类别码", "2"}, {"位置设置", "压缩比", "-15"},
+    {"自定尺寸", "宽", "154"},         {"自定尺寸", "高", ""},      {"次数设置", "使用次数", "10239"},
     {"班级", "名称", "2019级一班 乗"},  // 乗 has a backslash trail byte
 };
 
@@ -54,8 +53,8 @@ TEST(ProfileApi, AgreesOnTrimmingQuotesAndLength) {
   test::TempDir dir;
   const std::string path = dir / "设置.kym";
   const std::string longValue = std::string(10300, '7');
-  ASSERT_TRUE(ReplaceFileContents(path, *Utf8ToGbk("[位置设置]\r\n  类别码  =   2  \r\n压缩比=\"75\"\r\n长=" + longValue +
-                                                   "\r\n")));
+  ASSERT_TRUE(ReplaceFileContents(
+      path, *Utf8ToGbk("[位置设置]\r\n  类别码  =   2  \r\n压缩比=\"75\"\r\n长=" + longValue + "\r\n")));
   const SettingsFile settings(path);
   for (const char* key : {"类别码", "压缩比", "长", "缺"})
     EXPECT_EQ(settings.ReadValue("位置设置", key), SystemRead(path, "位置设置", key)) << key;

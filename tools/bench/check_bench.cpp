@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/control_ids.h"
 #include "harness.h"
+#include "shell/control_ids.h"
 
 int main(int argc, char** argv) {
   using namespace xj::e2e;

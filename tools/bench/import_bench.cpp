@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "harness.h"
+#include "shell/control_ids.h"
 #include "support/roster_workbook.h"
 
 int main(int argc, char** argv) {

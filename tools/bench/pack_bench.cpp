@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "base/wide_win32.h"
-#include "pack/packaging_win32.h"
+#include "shell/packaging_win32.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/control_ids.h"
 #include "harness.h"
+#include "shell/control_ids.h"
 #include "support/roster_workbook.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/control_ids.h"
 #include "base/file_io.h"
-#include "camera/camera_window_win32.h"
 #include "harness.h"
+#include "shell/control_ids.h"
+#include "shell/windows/camera_window_win32.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/control_ids.h"
 #include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "harness.h"
+#include "shell/control_ids.h"
 #include "support/archive_reader.h"
 
 namespace {

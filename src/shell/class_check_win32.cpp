@@ -1,0 +1,99 @@
+#include "shell/class_check_win32.h"
+
+#include <shellapi.h>
+
+#include "base/file_io.h"
+#include "base/folder_listing_win32.h"
+#include "base/text.h"
+#include "base/ui_win32.h"
+#include "base/wide_win32.h"
+#include "photo/photo_rules.h"
+#include "roster/class_check.h"
+#include "roster/photo_store.h"
+#include "roster/safe_path.h"
+#include "settings/startup.h"
+#include "shell/control_ids.h"
+
+namespace xj {
+namespace {
+
+bool IsFolder(const WIN32_FIND_DATAW& found) {
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool HoldsReadOnly(const std::wstring& folder) {
+  bool readOnly = false;
+  ForEachEntry(folder + L"\\*", [&](const WIN32_FIND_DATAW& found) {
+    if (readOnly) return;
+    if (IsFolder(found)) {
+      readOnly = HoldsReadOnly(folder + L"\\" + found.cFileName);
+    } else {
+      readOnly = found.dwFileAttributes & FILE_ATTRIBUTE_READONLY;
+    }
+  });
+  return readOnly;
+}
+
+// What clearing takes away, each path ended by a zero: every file that is
+// not read-only, and every folder that holds no read-only file; a
+// read-only file stays, and so do the folders around it.
+void CollectRemovable(const std::wstring& folder, std::wstring& list) {
+  ForEachEntry(folder + L"\\*", [&](const WIN32_FIND_DATAW& found) {
+    const std::wstring path = folder + L"\\" + found.cFileName;
+    if (IsFolder(found) && HoldsReadOnly(path)) {
+      CollectRemovable(path, list);
+    } else if (IsFolder(found) || !(found.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+      list += path;
+      list += L'\0';
+    }
+  });
+}
+
+}  // namespace
+
+void ClassCheck::CheckAll() {
+  state_.qualifiedCount = 0;
+  const int rows = roster_.RowCount();
+  if (rows == 0) {
+    ShowMessage(window_, "一条学生数据也没有啊！", "提示：");
+    return;
+  }
+  // The option and the size window cannot change while the check runs on
+  // the GUI thread: read once, they are what every row would read.
+  const CheckOptions options{state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
+                             TextToInt(GetText(Control(图片最小编辑框))), TextToInt(GetText(Control(图片最大编辑框)))};
+  roster_.ChangeStatuses([&](Roster& roster) { state_.qualifiedCount = CheckClass(roster, options); });
+  const bool allPassed = state_.qualifiedCount == rows;
+  ShowMessage(window_, allPassed ? "一键检测完毕，可以制作压缩包。" : "存在不合格照片，请修改。", "提示：");
+  EnableWindow(Control(制压缩包), allPassed);
+}
+
+void ClassCheck::ClearPhotos() {
+  if (!ShowMessage(window_, "是否删除原有照片？", "请您确认：", MessageButtons::kOkCancel)) return;
+  const std::string folder = PhotoFolderFor(state_.runDirectory) + kPathSeparator;
+  if (!IsSafeAbsolutePath(folder) || !IsDirectory(folder)) return;
+  // To the Recycle Bin, never destroyed: a wrong click can be undone there.
+  std::wstring list;
+  CollectRemovable(Widen(PhotoFolderFor(state_.runDirectory)), list);
+  bool allMoved = true;
+  if (!list.empty()) {
+    list += L'\0';
+    SHFILEOPSTRUCTW operation{};
+    operation.hwnd = window_;
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = list.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    allMoved = SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+  }
+  EnsureDirectory(folder);
+  // Nothing is left to pack, and no row's verdict still holds.
+  roster_.ChangeStatuses([](Roster& rows) {
+    for (int row = 0; row < rows.RowCount(); ++row) rows.SetStatus(row, "");
+  });
+  state_.qualifiedCount = 0;
+  EnableWindow(Control(制压缩包), FALSE);
+  if (!allMoved) ShowMessage(window_, "有些文件未能移到回收站，仍留在照片文件夹中。", "提示：");
+}
+
+}  // namespace xj

@@ -1,0 +1,54 @@
+// Process entry of the program.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include "base/ui_win32.h"
+#include "embedded/skin_win32.h"
+#include "settings/app_state.h"
+#include "settings/startup.h"
+#include "shell/main_window_win32.h"
+
+namespace {
+
+// Only the system folder and the program's own folder may supply DLLs;
+// the function is looked up because Windows 7 without updates lacks it.
+void RestrictDllSearch() {
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto set = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  if (set) set(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
+// Start-up passes over a folder it cannot write; without this warning every
+// save would fail later with a message that points at the compression.
+void WarnIfRunFolderUnwritable(HWND owner, const std::string& runDirectory) {
+  if (!xj::FolderAcceptsNewFile(runDirectory))
+    xj::ShowMessage(owner,
+                    "程序所在文件夹无法写入，照片和设置将无法保存。"
+                    "请把本软件复制到可写的文件夹（例如 D:\\学籍照片\\）后再运行。",
+                    "提示：");
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  RestrictDllSearch();
+  INITCOMMONCONTROLSEX icc{
+      sizeof icc, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_LINK_CLASS | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+
+  xj::Skin skin;
+  skin.Load();
+  xj::AppState state;
+  xj::MainWindow window(state, skin);
+  if (!window.Create(instance, showCommand)) return 1;
+  WarnIfRunFolderUnwritable(window.Handle(), state.runDirectory);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}

@@ -1,0 +1,323 @@
+#include "shell/main_window_win32.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "base/file_io.h"
+#include "base/text.h"
+#include "base/ui_win32.h"
+#include "base/wide_win32.h"
+#include "bulletin/web_link_win32.h"
+#include "roster/photo_store.h"
+#include "settings/settings_keys.h"
+#include "settings/startup.h"
+#include "shell/main_window_layout.h"
+#include "shell/student_labels.h"
+#include "shell/windows/batch_window_win32.h"
+
+namespace xj {
+namespace {
+
+constexpr wchar_t kClassName[] = L"XjMainWindow";
+constexpr char kCloseQuestion[] = "是否关闭 禾页学籍照片采集处理软件?";
+constexpr char kConfirmTitle[] = "请您确认：";
+constexpr int kSpinWidth = 16;
+
+struct ControlClass {
+  const wchar_t* name;
+  DWORD style;
+  DWORD exStyle;
+};
+
+ControlClass ClassOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::kListView:
+      return {WC_LISTVIEWW,
+              LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | RosterList::kStyle | WS_TABSTOP,
+              WS_EX_CLIENTEDGE};
+    case ControlKind::kCanvas: return {kCanvasClassName, 0, 0};
+    case ControlKind::kSlider: return {TRACKBAR_CLASSW, TBS_HORZ | WS_TABSTOP, 0};
+    case ControlKind::kLabel: return {L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0};
+    case ControlKind::kButton: return {L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0};
+    case ControlKind::kGroupBox: return {L"BUTTON", BS_GROUPBOX, 0};
+    case ControlKind::kRadio: return {L"BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP, 0};
+    case ControlKind::kCheckBox: return {L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0};
+    case ControlKind::kEdit:
+    case ControlKind::kNumberEdit: return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
+    case ControlKind::kLink: return {WC_LINK, WS_TABSTOP, 0};
+  }
+  return {L"STATIC", 0, 0};
+}
+
+// The size boxes take only "-" and the digits; control keys pass.
+LRESULT CALLBACK NumberEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_CHAR && wParam >= 0x20 && wParam != L'-' && !(wParam >= L'0' && wParam <= L'9')) return 0;
+  return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+const SliderSpec& SliderOf(控件 id) {
+  const auto sliders = MainWindowSliders();
+  return *std::find_if(sliders.begin(), sliders.end(), [&](const SliderSpec& s) { return s.id == id; });
+}
+
+void SetUpSlider(HWND slider, const SliderSpec& s) {
+  SendMessageW(slider, TBM_SETRANGEMIN, FALSE, s.min);
+  SendMessageW(slider, TBM_SETRANGEMAX, FALSE, s.max);
+  SendMessageW(slider, TBM_SETLINESIZE, 0, s.lineStep);
+  SendMessageW(slider, TBM_SETPAGESIZE, 0, s.pageStep);
+  SendMessageW(slider, TBM_SETTICFREQ, 1, 0);
+  SendMessageW(slider, TBM_SETPOS, TRUE, s.position);
+}
+
+}  // namespace
+
+bool MainWindow::Create(HINSTANCE instance, int showCommand) {
+  PreviewPane::RegisterCanvasClass(instance);
+  CameraWindow::RegisterClasses(instance);
+  RegisterWindowClass(instance, kClassName, Proc);
+
+  // No WS_CLIPCHILDREN: the group box leaves its inside to the window's background.
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  const POINT at = CenteredOnScreen(kMainWindowWidth, kMainWindowHeight);
+  if (!CreateWindowExW(0, kClassName, L"", style, at.x, at.y, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr,
+                       instance, this))
+    return false;
+  ShowWindow(hwnd_, showCommand);
+  ::UpdateWindow(hwnd_);  // the system function, not the bulletin's window
+  return true;
+}
+
+LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = WindowObject<MainWindow>(hwnd, message, lParam);
+  if (message == WM_NCCREATE) self->hwnd_ = hwnd;
+  return self ? self->OnMessage(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: OnCreate(); return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_HSCROLL: OnHorizontalScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam)); return 0;
+    case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_TIMER: OnTimer(wParam); return 0;
+    case GuiThread::kRunMessage: return GuiThread::RunPosted(lParam);
+    case UpdateWindow::kEndProgramMessage: DestroyWindow(hwnd_); return 0;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void MainWindow::OnCreate() {
+  skin_.Attach();  // before anything reads the settings file
+  gui_.Attach(hwnd_);
+  CreateControls();
+  RunStartup();
+}
+
+void MainWindow::CreateControls() {
+  font_.reset(CreateInterfaceFont());
+
+  const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
+  bool previousWasRadio = false;
+  for (const ControlSpec& spec : MainWindowControls()) {
+    const ControlClass cls = ClassOf(spec.kind);
+    DWORD style = WS_CHILD | cls.style;
+    if (!(spec.flags & kHidden)) style |= WS_VISIBLE;
+    if (spec.flags & kDisabled) style |= WS_DISABLED;
+    // Each run of radio buttons is one group; every other control ends it.
+    const bool isRadio = spec.kind == ControlKind::kRadio;
+    if (!isRadio || !previousWasRadio) style |= WS_GROUP;
+    previousWasRadio = isRadio;
+    if (spec.kind == ControlKind::kSlider) style |= SliderOf(spec.id).ticks ? TBS_AUTOTICKS | TBS_BOTTOM : TBS_NOTICKS;
+    const int x = spec.x + (spec.flags & kInGroup ? kGroupX : 0);
+    const int y = spec.y + (spec.flags & kInGroup ? kGroupY : 0);
+    HWND control =
+        CreateWindowExW(cls.exStyle, cls.name, Widen(spec.caption).c_str(), style, x, y, spec.width, spec.height, hwnd_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    if (spec.flags & kChecked) SetChecked(control, true);
+    if (spec.kind == ControlKind::kNumberEdit) SetWindowSubclass(control, NumberEditProc, 0, 0);
+    if (spec.kind == ControlKind::kSlider) SetUpSlider(control, SliderOf(spec.id));
+  }
+
+  // The arrows stand just right of their box, which keeps its full width.
+  for (const SpinSpec& s : MainWindowSpins()) {
+    RECT box{};
+    GetWindowRect(Control(s.edit), &box);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&box), 2);
+    HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                                  box.right, box.top, kSpinWidth, box.bottom - box.top, hwnd_,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.arrows)), instance, nullptr);
+    SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Control(s.edit)), 0);
+    SendMessageW(arrows, UDM_SETRANGE32, s.min, s.max);
+  }
+
+  preview_.Attach(Control(画板1), Control(滑块条1));
+  roster_.Attach(Control(信息列表框));
+
+  HWND list = Control(信息列表框);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  int index = 0;
+  for (const ListColumn& c : RosterColumns()) {
+    std::wstring header = Widen(c.header);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = header.data();
+    column.cx = c.width;
+    ListView_InsertColumn(list, index++, &column);
+  }
+}
+
+// The start-up sequence; nothing here reports a failure.
+void MainWindow::RunStartup() {
+  SetText(hwnd_, kMainWindowCaption);
+  state_.runDirectory = ProgramFolder();
+  state_.settingsPath = SettingsPathFor(state_.runDirectory);
+  state_.qualifiedCount = 0;
+  // What a run that was killed could not remove at its end.
+  RemoveStaleTemporaryFiles(state_.runDirectory);
+  RemoveNamedTemporaryFiles();
+  settings_.emplace(state_.settingsPath);
+  CreateDefaultSettings(*settings_);
+  CountStart(*settings_);
+  EnsurePhotoFolder(state_.runDirectory);
+  DragAcceptFiles(hwnd_, TRUE);
+  state_.previewCanvas = Control(画板1);
+  presets_.emplace(hwnd_, *settings_, preview_);
+  saver_.emplace(hwnd_, state_, preview_, roster_, gui_, [this](int quality) { presets_->ShowCompression(quality); });
+  framing_.emplace(hwnd_);
+  SetChecked(Control(自动取景选择框), settings_->ReadValue(keys::k位置设置, keys::k自动取景) == "1");
+  framing_->Toggled();
+  intake_.emplace(hwnd_, state_, preview_, roster_, *saver_, *framing_,
+                  [this](const std::string& folder) { OpenBatch(folder); });
+  classCheck_.emplace(hwnd_, state_, roster_);
+  templateImport_.emplace(hwnd_, state_, *settings_, roster_);
+  packaging_.emplace(hwnd_, state_);
+  camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); });
+  presets_->RestoreCategory();
+  presets_->RestoreCompression();
+  bulletin_.emplace(hwnd_, Control(公告), Control(广告超级链接框), 弹窗时钟);
+  bulletin_->LoadBulletin(BulletinEndpoint());
+}
+
+void MainWindow::OnClose() {
+  if (ShowMessage(hwnd_, kCloseQuestion, kConfirmTitle, MessageButtons::kOkCancel)) DestroyWindow(hwnd_);
+}
+
+void MainWindow::RemoveNamedTemporaryFiles() const {
+  if (state_.runDirectory.empty()) return;
+  RemoveFile(JoinPath(state_.runDirectory, "tmp.jpg"));
+  RemoveFile(JoinPath(state_.runDirectory, kCameraTemporaryFile));
+}
+
+void MainWindow::OnDestroy() {
+  RemoveNamedTemporaryFiles();
+  preview_.ReleasePicture();
+  PostQuitMessage(0);
+}
+
+void MainWindow::OnDropFiles(HDROP drop) {
+  if (intake_) {
+    intake_->Dropped(drop);
+  } else {
+    DragFinish(drop);
+  }
+}
+
+void MainWindow::OnCommand(int id, int code) {
+  if (!presets_ || presets_->OnCommand(id, code) || code != BN_CLICKED) return;
+  switch (id) {
+    case 选择照片: intake_->ChooseFile(); break;
+    case 保存照片: saver_->SaveCurrentPhoto(); break;
+    case 导入模板:
+      templateImport_->Import();
+      // 批量导入 needs students to match photos to.
+      EnableWindow(Control(批量导入), roster_.RowCount() > 0);
+      break;
+    case 一键检测: classCheck_->CheckAll(); break;
+    case 制压缩包: packaging_->OnClick(); break;
+    case 清空照片: classCheck_->ClearPhotos(); break;
+    case 自动取景选择框:
+      settings_->WriteValue(keys::k位置设置, keys::k自动取景, IsChecked(Control(自动取景选择框)) ? "1" : "0");
+      framing_->Toggled();
+      break;
+    case 批量导入:
+      if (const std::string folder = PickFolder(hwnd_); !folder.empty()) OpenBatch(folder);
+      break;
+    case 摄像头拍照单选框: OpenCamera(); break;
+    case 关于软件: about_.Open(hwnd_, bulletin_ ? bulletin_->FeedbackTarget() : FeedbackPage()); break;
+  }
+}
+
+void MainWindow::OnHorizontalScroll(HWND slider, int code) {
+  if (slider == Control(滑块条1)) preview_.OnZoomScroll(code);
+  if (slider == Control(压缩比滑块条) && presets_) presets_->OnCompressionScroll(code);
+}
+
+LRESULT MainWindow::OnNotify(const NMHDR& header) {
+  if (header.code == UDN_DELTAPOS) return OnSpinArrows(header);
+  if (header.idFrom == 广告超级链接框) return OpenClickedLink(header);
+  if (header.idFrom == 信息列表框) {
+    if (LRESULT answer = 0; roster_.Answer(header, answer)) return answer;
+    if (RosterList::FocusMoved(header)) OnCurrentRowChanged();
+  }
+  return 0;
+}
+
+void MainWindow::OnTimer(UINT_PTR id) {
+  if (id == 弹窗时钟 && bulletin_) bulletin_->OnSlideTick();
+}
+
+LRESULT MainWindow::OnSpinArrows(const NMHDR& header) {
+  for (const SpinSpec& s : MainWindowSpins()) {
+    if (header.idFrom != static_cast<UINT_PTR>(s.arrows)) continue;
+    const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
+    HWND edit = Control(s.edit);
+    const int value = std::clamp(TextToInt(GetText(edit)) + change.iDelta, s.min, s.max);
+    SetText(edit, IntToText(value));
+    return TRUE;  // the box's text is the number; the arrows keep no count
+  }
+  return 0;
+}
+
+void MainWindow::OnCurrentRowChanged() {
+  const int row = roster_.CurrentRow();
+  SetText(Control(标签4), StudentLabel(roster_.Cell(row, k姓名), roster_.Cell(row, k性别)));
+  SetText(Control(标签5), IdLabel(roster_.Cell(row, k身份证号码)));
+  const auto path = SafePhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
+                                  roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码));
+  if (path && FileExists(*path)) {
+    preview_.ShowFile(*path, false, true);
+  } else if (presets_) {
+    presets_->ReapplyCheckedCategory();
+  }
+  if (settings_) settings_->WriteValue(keys::k位置设置, keys::k当前位置, IntToText(row));
+}
+
+void MainWindow::OpenBatch(const std::string& folder) {
+  BatchWindow::Settings settings;
+  settings.runDirectory = state_.runDirectory;
+  settings.withName = IsChecked(Control(图片文件名含姓名选择框));
+  settings.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
+  settings.searchQuality = IsChecked(Control(自动压缩选择框));
+  settings.minimumKb = TextToInt(GetText(Control(图片最小编辑框)));
+  settings.maximumKb = TextToInt(GetText(Control(图片最大编辑框)));
+  settings.width = preview_.State().Pixels().Width();
+  settings.height = preview_.State().Pixels().Height();
+  BatchWindow::Run(hwnd_, static_cast<HFONT>(font_.get()), folder, roster_, settings);
+  state_.qualifiedCount = 0;
+  EnableWindow(Control(制压缩包), FALSE);
+}
+
+void MainWindow::OpenCamera() {
+  camera_->Open();
+  if (!IsChecked(Control(摄像头拍照单选框))) return;
+  EnableWindow(Control(选择照片), FALSE);
+  presets_->ReapplyCheckedCategory();
+}
+
+}  // namespace xj

@@ -1,0 +1,85 @@
+// The main window: its controls, start-up, close confirmation and
+// destruction. Handlers read controls, call the core, write controls.
+#pragma once
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <optional>
+
+#include "base/gui_thread_win32.h"
+#include "base/handle_win32.h"
+#include "embedded/skin_win32.h"
+#include "settings/app_state.h"
+#include "settings/settings_file.h"
+#include "shell/class_check_win32.h"
+#include "shell/control_ids.h"
+#include "shell/packaging_win32.h"
+#include "shell/photo_intake_win32.h"
+#include "shell/photo_presets_win32.h"
+#include "shell/photo_saver_win32.h"
+#include "shell/preview_pane_win32.h"
+#include "shell/roster_list_win32.h"
+#include "shell/shell/windows/about_window_win32.h"
+#include "shell/template_import_win32.h"
+#include "shell/windows/bulletin_win32.h"
+#include "shell/windows/camera_window_win32.h"
+
+namespace xj {
+
+class MainWindow {
+ public:
+  MainWindow(AppState& state, Skin& skin) : state_(state), skin_(skin) {}
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates and shows the window; its creation runs the start-up sequence.
+  bool Create(HINSTANCE instance, int showCommand);
+  HWND Handle() const { return hwnd_; }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+  void OnCreate();
+  void OnClose();
+  void OnDestroy();
+  // tmp.jpg and the camera frame, removed at the end of a run and at the
+  // start of the next, in case the last one was killed.
+  void RemoveNamedTemporaryFiles() const;
+  void OnDropFiles(HDROP drop);
+  void OnCommand(int id, int code);
+  void OnHorizontalScroll(HWND slider, int code);
+  LRESULT OnNotify(const NMHDR& header);
+  LRESULT OnSpinArrows(const NMHDR& header);
+  void OnCurrentRowChanged();
+  void OpenCamera();
+  // 批量导入照片 for a folder, with the settings the window shows now.
+  void OpenBatch(const std::string& folder);
+  void OnTimer(UINT_PTR id);
+
+  void CreateControls();
+  void RunStartup();
+  HWND Control(控件 id) const { return GetDlgItem(hwnd_, id); }
+
+  AppState& state_;
+  Skin& skin_;
+  HWND hwnd_ = nullptr;
+  GdiObject font_;
+  std::optional<SettingsFile> settings_;
+  GuiThread gui_;
+  PreviewPane preview_;
+  RosterList roster_;
+  std::optional<PhotoPresets> presets_;
+  std::optional<PhotoSaver> saver_;
+  std::optional<AutoFraming> framing_;
+  std::optional<PhotoIntake> intake_;
+  std::optional<ClassCheck> classCheck_;
+  std::optional<TemplateImport> templateImport_;
+  std::optional<Packaging> packaging_;
+  std::optional<CameraWindow> camera_;
+  std::optional<BulletinUi> bulletin_;
+  AboutWindow about_;
+};
+
+}  // namespace xj

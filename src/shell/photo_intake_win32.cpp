@@ -1,0 +1,122 @@
+#include "shell/photo_intake_win32.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "base/file_io.h"
+#include "base/text.h"
+#include "base/ui_win32.h"
+#include "base/wide_win32.h"
+#include "photo/photo_rules.h"
+#include "roster/photo_store.h"
+#include "settings/startup.h"
+#include "shell/control_ids.h"
+#include "shell/windows/batch_window_win32.h"
+
+namespace xj {
+
+std::string DroppedText(HDROP drop) {
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  std::string text;
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
+    text += Narrow(name);
+    if (count > 1) text += "\r\n";
+  }
+  return text;
+}
+
+PhotoIntake::Student PhotoIntake::Current() const {
+  const int row = roster_.CurrentRow();
+  return {row, roster_.Cell(row, k身份证号码), roster_.Cell(row, k姓名)};
+}
+
+void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::string& source) {
+  if (!IsChecked(Control(只改名文件选择框))) return;
+  if (student.id.empty()) {
+    ShowMessage(window_, "您没有选择学生！", "提示！");
+    return;
+  }
+  const bool withName = IsChecked(Control(图片文件名含姓名选择框));
+  const std::string fileName = PhotoFileName(withName, student.name, student.id);
+  if (const auto fault = FileNameFault(fileName)) {
+    ShowMessage(window_, "照片文件名“" + fileName + "”" + *fault + "，请修改这位学生的身份证号或姓名。", "提示！");
+    return;
+  }
+  const std::string target = PhotoPath(state_.runDirectory, withName, student.name, student.id);
+  EnableWindow(Control(制压缩包), FALSE);
+  EnsurePhotoFolder(state_.runDirectory);
+  if (!CopyFileReplacing(source, target)) {
+    const DWORD error = GetLastError();
+    ShowMessage(window_,
+                "照片没有复制成功（错误 " + IntToText(error) + "）：" +
+                    (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION
+                         ? "照片文件“" + fileName + "”正被其他程序使用，请关闭该程序后重试。"
+                         : "无法把“" + source + "”复制为“" + fileName + "”。"),
+                "提示！");
+    return;
+  }
+  if (IsChecked(Control(高速选择框))) roster_.SelectRow(student.row + 1);
+}
+
+void PhotoIntake::ChooseFile() {
+  const Student student = Current();
+  state_.qualifiedCount = 0;
+  EnableWindow(Control(制压缩包), FALSE);
+
+  static constexpr wchar_t kFilter[] = L"*.jpg\0*.jpg\0*.png\0*.png\0*.gif\0*.gif\0";
+  std::vector<wchar_t> file(32768, L'\0');
+  OPENFILENAMEW dialog{sizeof dialog};
+  dialog.hwndOwner = window_;
+  dialog.lpstrFilter = kFilter;
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&dialog)) return;
+  const std::string path = Narrow(file.data());
+
+  EnableWindow(Control(滑块条1), TRUE);
+  ShowPhoto(path, false);
+  CopyUnderStudentsName(student, path);
+}
+
+bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset) {
+  const PictureResult shown = preview_.ShowFile(path, keepOffset, false);
+  if (shown.fault == PictureFault::kNone) {
+    framing_.Apply(preview_);
+    return true;
+  }
+  // Only-rename copies the file as it is, shown or not.
+  if (!IsChecked(Control(只改名文件选择框))) ShowMessage(window_, PictureFaultMessage(path, shown), "提示！");
+  return false;
+}
+
+void PhotoIntake::Dropped(HDROP drop) {
+  const std::string text = DroppedText(drop);
+  DragFinish(drop);
+  const Student student = Current();
+  const int kind = DroppedFileKind(text);
+  if (text.find('\n') == std::string::npos && IsDirectory(text)) {
+    openFolder_(text);
+    return;
+  }
+  state_.qualifiedCount = 0;
+  if (kind == 0) {
+    ShowMessage(window_, "软件不支持您拖入的文件类型。", "提示：");
+    return;
+  }
+  // Each drop belongs to the student selected when it came.
+  if (saver_.Saving(student.row)) {
+    ShowMessage(window_, kStillSaving, "提示！");
+    return;
+  }
+  EnableWindow(Control(滑块条1), TRUE);
+  const bool shown = ShowPhoto(text, true);
+  CopyUnderStudentsName(student, text);
+  if (shown && IsChecked(Control(高速选择框)) && !IsChecked(Control(只改名文件选择框))) saver_.SaveInBackground();
+}
+
+}  // namespace xj

@@ -1,0 +1,63 @@
+// Bringing a photo to the current student: the file dialog behind
+// 选择照片 and files dropped on the main window, with only-rename and fast
+// modes.
+#pragma once
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <functional>
+#include <string>
+
+#include "settings/app_state.h"
+#include "shell/auto_framing_win32.h"
+#include "shell/photo_saver_win32.h"
+#include "shell/preview_pane_win32.h"
+#include "shell/roster_list_win32.h"
+
+namespace xj {
+
+class PhotoIntake {
+ public:
+  // `openFolder` takes a folder dropped on the window (the batch intake).
+  PhotoIntake(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, PhotoSaver& saver,
+              AutoFraming& framing, std::function<void(const std::string&)> openFolder)
+      : window_(window),
+        state_(state),
+        preview_(preview),
+        roster_(roster),
+        saver_(saver),
+        framing_(framing),
+        openFolder_(std::move(openFolder)) {}
+
+  void ChooseFile();
+  void Dropped(HDROP drop);
+
+ private:
+  struct Student {
+    int row;
+    std::string id;
+    std::string name;
+  };
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+  Student Current() const;
+  // Shows the file as the student's photo; when it cannot be shown, the
+  // preview is cleared and the user told why. True when it shows.
+  bool ShowPhoto(const std::string& path, bool keepOffset);
+  // Only-rename mode: the file is copied unchanged under the student's name.
+  void CopyUnderStudentsName(const Student& student, const std::string& source);
+
+  HWND window_;
+  AppState& state_;
+  PreviewPane& preview_;
+  RosterList& roster_;
+  PhotoSaver& saver_;
+  AutoFraming& framing_;
+  std::function<void(const std::string&)> openFolder_;
+};
+
+// The text a drop delivers: the name alone for one file, every name
+// followed by CR LF for several.
+std::string DroppedText(HDROP drop);
+
+}  // namespace xj

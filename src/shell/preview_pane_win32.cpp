@@ -1,0 +1,144 @@
+#include "shell/preview_pane_win32.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+namespace xj {
+
+void PreviewPane::RegisterCanvasClass(HINSTANCE instance) {
+  WNDCLASSEXW wc{sizeof wc};
+  wc.lpfnWndProc = CanvasProc;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kCanvasClassName;
+  RegisterClassExW(&wc);
+}
+
+void PreviewPane::Attach(HWND canvas, HWND zoomSlider) {
+  canvas_ = canvas;
+  zoomSlider_ = zoomSlider;
+  RECT r{};
+  GetClientRect(canvas, &r);
+  photoWidth_ = displayWidth_ = r.right;
+  photoHeight_ = displayHeight_ = r.bottom;
+  crop_.Resize(r.right, r.bottom);
+  SetWindowLongPtrW(canvas, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+void PreviewPane::SetPhotoSize(int width, int height, int displayWidth, int displayHeight) {
+  photoWidth_ = std::max(0, width);
+  photoHeight_ = std::max(0, height);
+  displayWidth_ = std::max(0, displayWidth);
+  displayHeight_ = std::max(0, displayHeight);
+  crop_.Resize(photoWidth_, photoHeight_);
+  SetWindowPos(canvas_, nullptr, 0, 0, displayWidth_, displayHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Repaint();
+}
+
+POINT PreviewPane::ToPhoto(int x, int y) const {
+  if (displayWidth_ == photoWidth_ && displayHeight_ == photoHeight_) return {x, y};
+  return {displayWidth_ ? MulDiv(x, photoWidth_, displayWidth_) : x,
+          displayHeight_ ? MulDiv(y, photoHeight_, displayHeight_) : y};
+}
+
+PictureResult PreviewPane::ShowFile(const std::string& path, bool keepOffset, bool clearFirst, PreviewContent kind) {
+  return Show(ReadPictureFile(path), keepOffset, clearFirst, kind);
+}
+
+PictureResult PreviewPane::ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst,
+                                     PreviewContent kind) {
+  return Show(ReadPicture(bytes), keepOffset, clearFirst, kind);
+}
+
+// The picture moves into the preview; the result keeps the verdict.
+PictureResult PreviewPane::Show(PictureResult result, bool keepOffset, bool clearFirst, PreviewContent kind) {
+  if (const auto position = crop_.ShowPicture(std::move(result.picture), keepOffset, clearFirst, kind))
+    SendMessageW(zoomSlider_, TBM_SETPOS, TRUE, *position);
+  result.picture.reset();
+  Repaint();
+  return result;
+}
+
+void PreviewPane::Place(double zoom, int32_t offsetX, int32_t offsetY) {
+  SendMessageW(zoomSlider_, TBM_SETPOS, TRUE, crop_.Place(zoom, offsetX, offsetY));
+  Repaint();
+}
+
+void PreviewPane::ClearPreview() {
+  crop_.ClearPreview();
+  Repaint();
+}
+
+void PreviewPane::OnZoomScroll(int code) {
+  if (code == TB_ENDTRACK) return;  // the end of a track is no new position
+  const int position = static_cast<int>(SendMessageW(zoomSlider_, TBM_GETPOS, 0, 0));
+  if (const auto refused = crop_.ZoomSliderMoved(position)) SendMessageW(zoomSlider_, TBM_SETPOS, TRUE, *refused);
+  Repaint();
+}
+
+void PreviewPane::Repaint() {
+  InvalidateRect(canvas_, nullptr, FALSE);
+  UpdateWindow(canvas_);
+}
+
+void PreviewPane::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(canvas_, &ps);
+  const PixelCanvas& pixels = crop_.Pixels();
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), pixels.Width(), -pixels.Height(), 1, 32, BI_RGB};
+  if (pixels.Width() > 0 && pixels.Height() > 0) {
+    if (displayWidth_ == pixels.Width() && displayHeight_ == pixels.Height()) {
+      SetDIBitsToDevice(dc, 0, 0, pixels.Width(), pixels.Height(), 0, 0, 0, pixels.Height(), pixels.Pixels().data(),
+                        &info, DIB_RGB_COLORS);
+    } else {
+      // Only the screen shows it smaller; the pixels stay the photo's.
+      SetStretchBltMode(dc, HALFTONE);
+      SetBrushOrgEx(dc, 0, 0, nullptr);
+      StretchDIBits(dc, 0, 0, displayWidth_, displayHeight_, 0, 0, pixels.Width(), pixels.Height(),
+                    pixels.Pixels().data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    }
+  }
+  EndPaint(canvas_, &ps);
+}
+
+LRESULT CALLBACK PreviewPane::CanvasProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<PreviewPane*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self) return self->OnCanvasMessage(message, wParam, lParam);
+  // A canvas without a preview (画板2) only shows the background colour.
+  if (message == WM_ERASEBKGND) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    const Bgr c = kPreviewBackground;
+    HBRUSH brush = CreateSolidBrush(RGB(c.r, c.g, c.b));
+    FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+    DeleteObject(brush);
+    return 1;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT PreviewPane::OnCanvasMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const POINT at = ToPhoto(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+  const int x = at.x, y = at.y;
+  switch (message) {
+    case WM_PAINT: Paint(); return 0;
+    case WM_ERASEBKGND: return 1;  // Paint covers everything
+    case WM_LBUTTONDOWN:
+      SetCapture(canvas_);
+      crop_.PressLeft(x, y);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (crop_.MoveMouse(x, y)) Repaint();
+      return 0;
+    case WM_LBUTTONUP:
+      ReleaseCapture();
+      crop_.ReleaseLeft();
+      return 0;
+  }
+  return DefWindowProcW(canvas_, message, wParam, lParam);
+}
+
+}  // namespace xj

@@ -1,0 +1,82 @@
+#include "shell/roster_list_win32.h"
+
+#include <algorithm>
+
+#include "base/text.h"
+#include "base/wide_win32.h"
+
+namespace xj {
+namespace {
+
+void CopyText(std::string_view utf8, wchar_t* out, int capacity) {
+  if (!out || capacity <= 0) return;
+  const std::wstring wide = Widen(utf8);
+  const size_t n = std::min(wide.size(), static_cast<size_t>(capacity - 1));
+  wide.copy(out, n);
+  out[n] = L'\0';
+}
+
+// Type-to-find: the next row from `start` on, wrapping round, whose first
+// column begins with (or, without LVFI_PARTIAL, is) the typed text,
+// ignoring the case of ASCII letters.
+int FindRow(const Roster& roster, const LVFINDINFOW& find, int start) {
+  if (!(find.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.psz) return -1;
+  const std::string wanted = Narrow(find.psz);
+  const int rows = roster.RowCount();
+  for (int i = 0; i < rows; ++i) {
+    const int row = (std::max(start, 0) + i) % rows;
+    const std::string& text = roster.Cell(row, k序号);
+    const bool match = (find.flags & LVFI_PARTIAL) ? AsciiEqualNoCase(text.substr(0, wanted.size()), wanted)
+                                                   : AsciiEqualNoCase(text, wanted);
+    if (match) return row;
+    if (!(find.flags & LVFI_WRAP) && row == rows - 1) break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void RosterList::Replace(std::vector<TemplateRow> rows) {
+  // Only the selection and the focus mark belong to the old rows. Deleting
+  // them all made Wine's list work out its scrolling twice over, some
+  // 20-30 ms of every import after the first.
+  ListView_SetItemState(list_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  roster_.Replace(std::move(rows));
+  ListView_SetItemCountEx(list_, roster_.RowCount(), 0);
+}
+
+void RosterList::SetStatus(int row, std::string_view status) {
+  if (roster_.SetStatus(row, status)) ListView_RedrawItems(list_, row, row);
+}
+
+int RosterList::CurrentRow() const { return ListView_GetNextItem(list_, -1, LVNI_SELECTED); }
+
+void RosterList::SelectRow(int row) {
+  if (row < 0 || row >= RowCount()) return;
+  ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void RosterList::ScrollIntoView(int row) { ListView_EnsureVisible(list_, row, FALSE); }
+
+bool RosterList::Answer(const NMHDR& header, LRESULT& result) const {
+  if (header.code == LVN_GETDISPINFOW) {
+    auto& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
+    if (item.mask & LVIF_TEXT) CopyText(roster_.Cell(item.iItem, item.iSubItem), item.pszText, item.cchTextMax);
+    result = 0;
+    return true;
+  }
+  if (header.code == LVN_ODFINDITEMW) {
+    const auto& find = reinterpret_cast<const NMLVFINDITEMW&>(header);
+    result = FindRow(roster_, find.lvfi, find.iStart);
+    return true;
+  }
+  return false;
+}
+
+bool RosterList::FocusMoved(const NMHDR& header) {
+  if (header.code != LVN_ITEMCHANGED) return false;
+  const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+  return (change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_FOCUSED) && !(change.uOldState & LVIS_FOCUSED);
+}
+
+}  // namespace xj

@@ -1,0 +1,313 @@
+#include "shell/windows/batch_window_win32.h"
+
+#include <commctrl.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+
+#include "base/file_io.h"
+#include "base/ui_win32.h"
+#include "base/wide_win32.h"
+#include "photo/photo_framer.h"
+#include "photo/photo_rules.h"
+#include "roster/photo_store.h"
+#include "shell/auto_framing_win32.h"
+#include "shell/control_ids.h"
+#include "shell/photo_saver_win32.h"
+
+namespace xj {
+namespace {
+
+constexpr int kWidth = 640, kHeight = 470;
+constexpr const char* kTitle = "批量导入照片";
+
+enum Column { kFile, kStudent, kHow, kResult };
+
+std::vector<std::string> PictureFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const FolderFile& file : FilesIn(folder).value_or(std::vector<FolderFile>{})) names.push_back(file.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void SetCellText(HWND list, int row, int column, const std::string& text) {
+  std::wstring wide = Widen(text);
+  ListView_SetItemText(list, row, column, wide.data());
+}
+
+}  // namespace
+
+std::string PickFolder(HWND owner) {
+  std::string folder;
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog)))) {
+    if (SUCCEEDED(com)) CoUninitialize();
+    return folder;
+  }
+  DWORD options = 0;
+  dialog->GetOptions(&options);
+  dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM);
+  dialog->SetTitle(L"选择照片所在的文件夹");
+  IShellItem* item = nullptr;
+  if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&item))) {
+    wchar_t* path = nullptr;
+    if (SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+      folder = Narrow(path);
+      CoTaskMemFree(path);
+    }
+    item->Release();
+  }
+  dialog->Release();
+  if (SUCCEEDED(com)) CoUninitialize();
+  return folder;
+}
+
+BatchWindow::BatchWindow(HWND owner, const std::string& folder, RosterList& roster, const Settings& settings)
+    : owner_(owner), folder_(folder), roster_(roster), settings_(settings) {
+  while (!folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
+  for (int row = 0; row < roster_.RowCount(); ++row)
+    entries_.push_back({row, roster_.Cell(row, k序号), roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码)});
+  items_ = MatchFiles(PictureFiles(folder_), entries_);
+}
+
+void BatchWindow::Run(HWND owner, HFONT font, const std::string& folder, RosterList& roster, const Settings& settings) {
+  const HINSTANCE instance = InstanceOf(owner);
+  RegisterWindowClass(instance, 批量窗口::kClassName, Proc);
+  BatchWindow window(owner, folder, roster, settings);
+  const POINT at = CenteredOnScreen(kWidth, kHeight);
+  window.hwnd_ = CreateWindowExW(0, 批量窗口::kClassName, Widen(kTitle).c_str(),
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, at.x, at.y, kWidth, kHeight,
+                                 owner, nullptr, instance, &window);
+  if (!window.hwnd_) return;
+  window.OnCreate(font);
+  EnableWindow(owner, FALSE);
+  ShowWindow(window.hwnd_, SW_SHOW);
+  MSG msg;
+  while (IsWindow(window.hwnd_) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  EnableWindow(owner, TRUE);
+  SetActiveWindow(owner);
+}
+
+LRESULT CALLBACK BatchWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = WindowObject<BatchWindow>(hwnd, message, lParam);
+  if (self && self->hwnd_ == hwnd) return self->OnMessage(message, wParam, lParam);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT BatchWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wParam) != BN_CLICKED) break;
+      if (LOWORD(wParam) == 批量窗口::开始按钮) Start();
+      if (LOWORD(wParam) == 批量窗口::取消按钮) {
+        std::lock_guard lock(mutex_);
+        queue_.Cancel();
+        EnableWindow(Control(批量窗口::取消按钮), FALSE);
+      }
+      return 0;
+    case kDoneMessage: Finished(static_cast<int>(wParam)); return 0;
+    case kWorkerEndedMessage: WorkerEnded(); return 0;
+    case WM_CLOSE:
+      // Closing during a run stops it after the photos in hand.
+      StopWorkers();
+      DestroyWindow(hwnd_);
+      return 0;
+  }
+  return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+void BatchWindow::OnCreate(HFONT font) {
+  using namespace 批量窗口;
+  const ChildSpec children[] = {
+      {文件夹标签, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 8, 8, 616, 18, ""},
+      {文件列表, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 8, 30, 616, 320,
+       ""},
+      {覆盖选择框, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 8, 360, 110, 20, "覆盖已有照片"},
+      {进度条, PROGRESS_CLASSW, 0, 124, 360, 330, 20, ""},
+      {开始按钮, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 470, 358, 70, 24, "开始"},
+      {取消按钮, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 552, 358, 70, 24, "取消"},
+      {结果标签, L"STATIC", SS_LEFT | SS_NOPREFIX, 8, 392, 616, 40, ""},
+  };
+  CreateChildren(hwnd_, children, font);
+  SetText(Control(文件夹标签), "文件夹：" + folder_);
+  HWND list = Control(文件列表);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  const std::pair<const char*, int> columns[] = {{"文件", 230}, {"学生", 140}, {"匹配", 110}, {"结果", 110}};
+  int index = 0;
+  for (const auto& [header, width] : columns) {
+    std::wstring text = Widen(header);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = text.data();
+    column.cx = width;
+    ListView_InsertColumn(list, index++, &column);
+  }
+  FillList();
+  int waiting = 0;
+  for (const BatchItem& item : items_) waiting += item.state == BatchState::kWaiting;
+  EnableWindow(Control(开始按钮), waiting > 0);
+  SetText(Control(结果标签),
+          "共 " + std::to_string(items_.size()) + " 个图片文件，匹配到学生的 " + std::to_string(waiting) + " 个。");
+}
+
+void BatchWindow::FillList() {
+  HWND list = Control(批量窗口::文件列表);
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+    std::wstring file = Widen(items_[i].file);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = file.data();
+    ListView_InsertItem(list, &item);
+    ShowItem(i);
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
+void BatchWindow::ShowItem(int index) {
+  HWND list = Control(批量窗口::文件列表);
+  const BatchItem& item = items_[index];
+  std::string student;
+  if (item.student >= 0) student = entries_[item.student].number + " " + entries_[item.student].name;
+  SetCellText(list, index, kStudent, student);
+  SetCellText(list, index, kHow, MatchText(item.how));
+  SetCellText(list, index, kResult, StateText(item));
+}
+
+void BatchWindow::Start() {
+  if (ran_) return;
+  ran_ = true;
+  EnableWindow(Control(批量窗口::开始按钮), FALSE);
+  EnableWindow(Control(批量窗口::覆盖选择框), FALSE);
+  EnableWindow(Control(批量窗口::取消按钮), TRUE);
+  {
+    std::lock_guard lock(mutex_);
+    queue_ = BatchQueue(items_);
+    results_ = items_;
+    overwrite_ = IsChecked(Control(批量窗口::覆盖选择框));
+  }
+  SendMessageW(Control(批量窗口::进度条), PBM_SETRANGE32, 0, queue_.Total());
+  SetText(Control(批量窗口::结果标签), "正在处理……");
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  running_ = static_cast<int>(std::min<unsigned>(cores, static_cast<unsigned>(std::max(1, queue_.Total()))));
+  for (int i = 0; i < running_; ++i) workers_.emplace_back([this] { Work(); });
+}
+
+// A worker thread: one photo at a time, with a face finder of its own.
+void BatchWindow::Work() {
+  std::unique_ptr<FaceFinder> finder;
+  try {
+    finder = std::make_unique<FaceFinder>(AutoFraming::Model());
+  } catch (const std::exception&) {
+  }
+  for (;;) {
+    int index;
+    BatchItem item;
+    bool overwrite;
+    {
+      std::lock_guard lock(mutex_);
+      index = queue_.Take();
+      if (index < 0) break;
+      item = results_[index];
+      overwrite = overwrite_;
+    }
+    const RosterEntry& student = entries_[item.student];
+    const auto target = SafePhotoPath(settings_.runDirectory, settings_.withName, student.name, student.id);
+    if (!target) {
+      item.state = BatchState::kBadFileName;
+      Report(index, item);
+      continue;
+    }
+    PhotoSaver::Job job;
+    job.row = student.row;
+    job.target = *target;
+    job.quality = settings_.quality;
+    job.searchQuality = settings_.searchQuality;
+    job.minimumKb = settings_.minimumKb;
+    job.maximumKb = settings_.maximumKb;
+    const auto existing = FileSizeOnDisk(job.target);
+    const bool keepExisting =
+        existing && !overwrite && InSizeWindow(KilobytesFromBytes(*existing), job.minimumKb, job.maximumKb);
+    const std::optional<std::string> bytes = keepExisting ? std::nullopt : ReadFileBytes(folder_ + "\\" + item.file);
+    if (keepExisting) {
+      item.state = BatchState::kExisting;
+    } else if (!bytes || !finder) {
+      item.state = BatchState::kUnreadable;
+    } else {
+      FramedPhoto framed = FramePhoto({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, *finder,
+                                      settings_.width, settings_.height);
+      if (!framed.readable) {
+        item.state = BatchState::kUnreadable;
+      } else if (!framed.pixels) {
+        item.state =
+            framed.framing.outcome == FramingOutcome::kSeveralFaces ? BatchState::kSeveralFaces : BatchState::kNoFace;
+      } else {
+        job.pixels = std::move(*framed.pixels);
+        PhotoSaver::Encode(job);
+        const bool kept = PhotoSaver::Keep(job);
+        item.state = kept ? BatchState::kPassed : BatchState::kFailed;
+        item.kb = job.kb;
+      }
+    }
+    Report(index, item);
+  }
+  PostMessageW(hwnd_, kWorkerEndedMessage, 0, 0);
+}
+
+void BatchWindow::Report(int index, const BatchItem& item) {
+  {
+    std::lock_guard lock(mutex_);
+    results_[index] = item;
+    queue_.Finished();
+  }
+  PostMessageW(hwnd_, kDoneMessage, static_cast<WPARAM>(index), 0);
+}
+
+void BatchWindow::Finished(int index) {
+  int done;
+  {
+    std::lock_guard lock(mutex_);
+    items_[index] = results_[index];
+    done = queue_.Done();
+  }
+  ShowItem(index);
+  const BatchItem& item = items_[index];
+  const int row = entries_[item.student].row;
+  if (item.state == BatchState::kPassed) roster_.SetStatus(row, "合格");
+  if (item.state == BatchState::kFailed) roster_.SetStatus(row, "不合格");
+  SendMessageW(Control(批量窗口::进度条), PBM_SETPOS, done, 0);
+  ListView_EnsureVisible(Control(批量窗口::文件列表), index, FALSE);
+}
+
+void BatchWindow::WorkerEnded() {
+  if (--running_ > 0) return;
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  bool cancelled;
+  {
+    std::lock_guard lock(mutex_);
+    cancelled = queue_.Cancelled();
+  }
+  EnableWindow(Control(批量窗口::取消按钮), FALSE);
+  SetText(Control(批量窗口::结果标签), BatchSummary(items_, cancelled));
+}
+
+void BatchWindow::StopWorkers() {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.Cancel();
+  }
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  running_ = 0;
+  // Photos saved after the last message was handled still reach the roster.
+  for (int i = 0; i < static_cast<int>(items_.size()); ++i)
+    if (results_.size() == items_.size() && results_[i].state != items_[i].state) Finished(i);
+}
+
+}  // namespace xj

@@ -1,0 +1,75 @@
+// 批量导入照片: the files of one folder, the student each matched and how,
+// and the run that frames and saves them on worker threads while the
+// window stays responsive. The matching and the states are the core's
+// (roster/batch_intake); saving goes through PhotoSaver's save path.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "roster/batch_intake.h"
+#include "shell/roster_list_win32.h"
+
+namespace xj {
+
+class BatchWindow {
+ public:
+  // What the main window's settings say when the window opens.
+  struct Settings {
+    std::string runDirectory;
+    bool withName = false;  // 图片文件名含姓名
+    int quality = 100;
+    bool searchQuality = false;  // 自动压缩
+    int minimumKb = 0, maximumKb = 0;
+    int width = 0, height = 0;  // the photo's size
+  };
+
+  // Opens the window for `folder` and returns when it is closed; the owner
+  // is disabled meanwhile.
+  static void Run(HWND owner, HFONT font, const std::string& folder, RosterList& roster, const Settings& settings);
+
+ private:
+  static constexpr UINT kDoneMessage = WM_APP + 1;  // wParam: the item's index
+  static constexpr UINT kWorkerEndedMessage = WM_APP + 2;
+
+  BatchWindow(HWND owner, const std::string& folder, RosterList& roster, const Settings& settings);
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnCreate(HFONT font);
+  void FillList();
+  void ShowItem(int index);
+  void Start();
+  void Work();
+  // Hands a worker's result to the window.
+  void Report(int index, const BatchItem& item);
+  void Finished(int index);
+  void WorkerEnded();
+  void StopWorkers();
+  HWND Control(int id) const { return GetDlgItem(hwnd_, id); }
+
+  HWND hwnd_ = nullptr;
+  HWND owner_;
+  std::string folder_;
+  RosterList& roster_;
+  Settings settings_;
+  std::vector<RosterEntry> entries_;
+  std::vector<BatchItem> items_;  // the GUI thread's copy
+  // Shared with the workers.
+  std::mutex mutex_;
+  BatchQueue queue_{{}};
+  std::vector<BatchItem> results_;
+  bool overwrite_ = false;
+  std::vector<std::thread> workers_;
+  int running_ = 0;
+  bool ran_ = false;
+};
+
+// The folder the teacher picks in the system's folder dialog; empty when
+// cancelled.
+std::string PickFolder(HWND owner);
+
+}  // namespace xj

@@ -1,0 +1,194 @@
+#include "shell/windows/bulletin_win32.h"
+
+#include <ole2.h>
+
+#include <iterator>
+
+#include "base/ui_win32.h"
+#include "base/wide_win32.h"
+#include "bulletin/http_request_win32.h"
+#include "bulletin/web_link_win32.h"
+#include "shell/control_ids.h"
+
+namespace xj {
+namespace {
+
+constexpr int kPopupWidth = 360;
+constexpr int kPopupHeight = 230;
+constexpr UINT kPopupLifetimeMs = 60000;
+constexpr int kUpdateWidth = 348;
+constexpr int kUpdateHeight = 212;
+
+// The light grey cross in the pop-up's corner.
+void DrawCross(const DRAWITEMSTRUCT& item) {
+  const RECT& r = item.rcItem;
+  FillRect(item.hDC, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  GdiObject pen(CreatePen(PS_SOLID, 2, RGB(192, 192, 192)));
+  const HGDIOBJ old = SelectObject(item.hDC, pen.get());
+  MoveToEx(item.hDC, r.left + 4, r.top + 4, nullptr);
+  LineTo(item.hDC, r.right - 4, r.bottom - 4);
+  MoveToEx(item.hDC, r.right - 4, r.top + 4, nullptr);
+  LineTo(item.hDC, r.left + 4, r.bottom - 4);
+  SelectObject(item.hDC, old);
+}
+
+// The system's web browser control, hosted by atl.dll's container window;
+// false when that is not there.
+bool EnsureHtmlViewClass() {
+  static const bool ready = [] {
+    using InitFn = BOOL(WINAPI*)();
+    OleInitialize(nullptr);
+    HMODULE atl = LoadLibraryW(L"atl.dll");
+    auto init = atl ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(atl, "AtlAxWinInit"))) : nullptr;
+    return init && init();
+  }();
+  return ready;
+}
+
+}  // namespace
+
+std::string BulletinEndpoint() {
+  wchar_t value[2048];
+  const DWORD n = GetEnvironmentVariableW(L"XJZP_BULLETIN_URL", value, std::size(value));
+  if (n > 0 && n < std::size(value)) return Narrow(std::wstring_view(value, n));
+  return XJ_BULLETIN_URL;
+}
+
+std::string FeedbackPage() { return XJ_FEEDBACK_PAGE; }
+
+// --- PopupWindow --------------------------------------------------------------
+
+bool PopupWindow::Create(HWND owner, std::string_view address, std::function<void()> onClose) {
+  const HINSTANCE instance = InstanceOf(owner);
+  RegisterWindowClass(instance, 弹窗::kClassName, Proc);
+  onClose_ = std::move(onClose);
+  const PopupPoint at = PopupStart(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), kPopupWidth);
+  hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 弹窗::kClassName, L"", WS_POPUP | WS_CLIPCHILDREN, at.left,
+                          at.top, kPopupWidth, kPopupHeight, owner, nullptr, instance, this);
+  if (!hwnd_) return false;
+  CreateHtmlView(address);
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+  return true;
+}
+
+void PopupWindow::CreateHtmlView(std::string_view address) {
+  const ChildSpec cross{弹窗::图片框1, L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 344, 0, 16, 16, ""};
+  CreateChildren(hwnd_, {&cross, 1}, nullptr);
+  if (!EnsureHtmlViewClass()) return;
+  // The container reads its window text as the page to open.
+  const std::wstring page = address.empty() ? L"about:blank" : Widen(address);
+  HWND view = CreateWindowExW(
+      0, L"AtlAxWin", page.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, -1, -1, kPopupWidth + 2, kPopupHeight + 2,
+      hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(弹窗::超文本浏览框1)), InstanceOf(hwnd_), nullptr);
+  // The cross stays above the page.
+  SetWindowPos(view, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK PopupWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  PopupWindow* self = WindowObject<PopupWindow>(hwnd, message, lParam);
+  switch (message) {
+    case WM_CREATE: SetTimer(hwnd, 弹窗::时钟1, kPopupLifetimeMs, nullptr); return 0;
+    case WM_TIMER:
+      if (wParam != 弹窗::时钟1) break;
+      KillTimer(hwnd, 弹窗::时钟1);
+      self->onClose_();
+      return 0;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == 弹窗::图片框1 && HIWORD(wParam) == STN_CLICKED) self->onClose_();
+      return 0;
+    case WM_DRAWITEM: DrawCross(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// --- UpdateWindow -------------------------------------------------------------
+
+namespace {
+struct UpdateCreation {
+  HFONT font;
+  const Bulletin* bulletin;
+};
+}  // namespace
+
+bool UpdateWindow::Create(HWND owner, const Bulletin& bulletin) {
+  const HINSTANCE instance = InstanceOf(owner);
+  RegisterWindowClass(instance, 更新窗口::kClassName, Proc);
+  font_.reset(CreateInterfaceFont());
+  UpdateCreation creation{static_cast<HFONT>(font_.get()), &bulletin};
+  const POINT at = CenteredOnScreen(kUpdateWidth, kUpdateHeight);
+  HWND hwnd = CreateWindowExW(0, 更新窗口::kClassName, L"检查更新", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, at.x, at.y,
+                              kUpdateWidth, kUpdateHeight, owner, nullptr, instance, &creation);
+  if (!hwnd) return false;
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  return true;
+}
+
+LRESULT CALLBACK UpdateWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      const auto& c = *static_cast<const UpdateCreation*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      using namespace 更新窗口;
+      const ChildSpec children[] = {
+          {标签1, L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 35, 0, 120, 24, "当前版本：V1.3"},
+          {标签2, L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 184, 0, 120, 24, ""},
+          {编辑框1, L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 8, 23, 328, 128, ""},
+          {超级链接框1, WC_LINK, WS_TABSTOP, 26, 151, 288, 32, ""},
+      };
+      CreateChildren(hwnd, children, c.font);
+      SetText(GetDlgItem(hwnd, 标签2), "最新版本：V" + c.bulletin->latestVersion);
+      SetText(GetDlgItem(hwnd, 编辑框1), c.bulletin->updateNotes);
+      SetLink(GetDlgItem(hwnd, 超级链接框1), "点击打开下载页面", c.bulletin->downloadAddress);
+      return 0;
+    }
+    case WM_NOTIFY: OpenClickedLink(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
+    // Closing the update window ends the program, through the main
+    // window's own shut-down.
+    case WM_DESTROY: PostMessageW(GetWindow(hwnd, GW_OWNER), kEndProgramMessage, 0, 0); return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// --- BulletinUi ---------------------------------------------------------------
+
+void BulletinUi::LoadBulletin(std::string_view endpoint) {
+  const std::string text = HttpRequest(endpoint);
+  if (text.empty()) {
+    ShowWindow(adLink_, SW_SHOW);
+    SetLink(adLink_, "请点击留言", FeedbackPage());
+    return;
+  }
+  bulletin_ = ParseBulletin(text);
+  SetText(announcement_, bulletin_.announcement);
+  if (bulletin_.ShowsAd()) {
+    ShowWindow(adLink_, SW_SHOW);
+    SetLink(adLink_, bulletin_.adTitle, bulletin_.adLink);
+  }
+  if (bulletin_.ShowsPopup()) ShowPopup();
+  if (bulletin_.OffersUpdate()) update_.Create(main_, bulletin_);
+}
+
+void BulletinUi::ShowPopup() {
+  if (!popup_.Create(main_, bulletin_.popupAddress, [this] { SinkPopup(); })) return;
+  SetFocus(main_);
+  rising_ = true;
+  SetTimer(main_, slideTimer_, 1, nullptr);
+}
+
+void BulletinUi::SinkPopup() {
+  rising_ = false;
+  SetTimer(main_, slideTimer_, 1, nullptr);
+}
+
+void BulletinUi::OnSlideTick() {
+  RECT r{};
+  if (!GetWindowRect(popup_.Window(), &r)) return;
+  const int top = NextPopupTop(r.top, r.bottom - r.top, GetSystemMetrics(SM_CYSCREEN), rising_);
+  if (top != r.top)
+    SetWindowPos(popup_.Window(), nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::string BulletinUi::FeedbackTarget() const {
+  return bulletin_.messageAddress.empty() ? FeedbackPage() : bulletin_.messageAddress;
+}
+
+}  // namespace xj
