@@ -2,6 +2,9 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 DEPS="$BUILD/deps"               # Windows libraries built from Debian sources
+# Libraries whose build takes minutes, built once per machine and kept
+# outside every clone (deps.sh build_cached_dep).
+DEPS_CACHE="${XJ_DEPS_CACHE:-/var/cache/xjzp-deps}"
 NATIVE_BUILD="$BUILD/native"
 WIN_BUILD="$BUILD/win64"         # the build that runs and is tested here
 WIN32_BUILD="$BUILD/win32"       # the same program for 32-bit Windows

@@ -2,7 +2,11 @@
 # a private sources list mirrors the machine's own "deb" entries as
 # "deb-src", with private package lists. Sourced by deps.sh.
 
-APT_DIR="$DEPS/apt"
+# DEBSRC_SUITE names a newer release (trixie) for the few libraries whose
+# machine's release is too old; its lists are kept apart, so the other
+# libraries never move to that release.
+DEBSRC_SUITE="${DEBSRC_SUITE:-}"
+APT_DIR="$DEPS/apt${DEBSRC_SUITE:+-$DEBSRC_SUITE}"
 APT_OPTS=(
   -o "Dir::Etc::SourceList=$APT_DIR/sources.list"
   -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
@@ -10,19 +14,27 @@ APT_OPTS=(
   -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
 )
 
+# The machine's release as its apt configuration names it.
+debsrc_machine_suite() {
+  . /etc/os-release && echo "$VERSION_CODENAME"
+}
+
 debsrc_update() {
   [ -n "$(find "$APT_DIR/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 2>/dev/null)" ] && return
   mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial"
   rm -f "$APT_DIR/sources.list.d/"*
   : >"$APT_DIR/sources.list"
-  local f
+  local f swap=""
+  # Suites named after the machine's release (bookworm, bookworm-updates,
+  # bookworm-security) become the same suites of DEBSRC_SUITE.
+  [ -n "$DEBSRC_SUITE" ] && swap="s/\b$(debsrc_machine_suite)\b/$DEBSRC_SUITE/g"
   for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
     [ -f "$f" ] || continue
-    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >>"$APT_DIR/sources.list"
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" | sed "$swap" >>"$APT_DIR/sources.list"
   done
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    sed 's/^Types:.*/Types: deb-src/' "$f" >"$APT_DIR/sources.list.d/$(basename "$f")"
+    sed 's/^Types:.*/Types: deb-src/' "$f" | sed "$swap" >"$APT_DIR/sources.list.d/$(basename "$f")"
   done
   apt-get "${APT_OPTS[@]}" update -qq
 }

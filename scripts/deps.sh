@@ -41,6 +41,32 @@ build_dep() {
   echo "$version" >"$stamp"
 }
 
+# build_cached_dep SOURCE-PACKAGE RECIPE-FUNCTION: for libraries whose build
+# takes minutes. The recipe installs into $DEPS_PREFIX as usual, but the
+# build runs once per machine: its result is kept under $DEPS_CACHE, keyed
+# by the source version and the recipe, and a fresh clone (CI's among
+# them) copies it from there in a second.
+build_cached_dep() {
+  local pkg="$1" recipe="$2" key cached
+  key="$(debsrc_version "$pkg")-$(declare -f "$recipe" | md5sum | cut -c1-12)"
+  cached="$DEPS_CACHE/$ARCH/$pkg/$key"
+  if [ ! -f "$cached/.done" ]; then
+    echo "deps: building $pkg for $ARCH (kept in $DEPS_CACHE)"
+    rm -rf "$DEPS_CACHE/$ARCH/$pkg"
+    mkdir -p "$cached/src"
+    (cd "$cached/src" && debsrc_fetch "$pkg") || { echo "deps: could not fetch the source of $pkg" >&2; exit 1; }
+    local dir
+    dir="$(find "$cached/src" -mindepth 1 -maxdepth 1 -type d | head -1)"
+    (cd "$dir" && DEPS_PREFIX="$cached/prefix" && mkdir -p "$DEPS_PREFIX" && "$recipe")
+    rm -rf "$cached/src"
+    touch "$cached/.done"
+  fi
+  [ -f "$DEPS_PREFIX/.cached-$pkg-$key" ] && return
+  cp -a "$cached/prefix/." "$DEPS_PREFIX/"
+  rm -f "$DEPS_PREFIX/.cached-$pkg-"*
+  touch "$DEPS_PREFIX/.cached-$pkg-$key"
+}
+
 recipe_libjpeg_turbo() {
   cmake -S . -B "build-$ARCH" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DXJ_ARCH="$ARCH" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" \
