@@ -6,10 +6,15 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
+# Compiled objects are kept outside the clone by ccache, with paths taken
+# relative to the checkout, so a fresh clone (CI's) or a second worktree
+# compiles only what differs.
+export CCACHE_BASEDIR="$ROOT" CCACHE_DIR="${CCACHE_DIR:-/var/cache/xjzp-ccache}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 configure() {  # DIR [cmake args...]
   local dir="$1"
   shift
-  [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
 }
 
 configure "$NATIVE_BUILD"
