@@ -1,9 +1,10 @@
 // 自动取景 and 批量导入 in the real program: a portrait framed by its face
 // in the preview, and a folder of photos matched to the roster, framed and
 // saved in one run.
-#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
 
 #include "base/file_io.h"
 #include "base/wide_win32.h"
@@ -31,6 +32,27 @@ class Batch : public testing::Test {
     return window;
   }
   std::string Label(HWND window, int id) const { return WindowTextOf(GetDlgItem(window, id)); }
+  // Picks a file in the list and gives it to the student the typed text
+  // leaves first in the drop-down list, as the keyboard does it.
+  void GiveByHand(HWND window, const std::string& file, const std::string& typed) {
+    HWND list = GetDlgItem(window, 批量窗口::文件列表);
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    int row = 0;
+    while (row < count && app_.ListCell(list, row, 0) != file) ++row;
+    ASSERT_LT(row, count) << file;
+    app_.ClickListRow(list, row);
+    HWND combo = GetDlgItem(window, 批量窗口::学生组合框);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(combo) != FALSE; })) << file;
+    HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+    ASSERT_TRUE(edit);
+    for (wchar_t c : Widen(typed)) PostMessageW(edit, WM_CHAR, c, 1);
+    app_.Settle();
+    for (UINT key : {VK_DOWN, VK_RETURN}) {
+      PostMessageW(edit, WM_KEYDOWN, key, 1);
+      PostMessageW(edit, WM_KEYUP, key, 0xC0000001);
+      app_.Settle();
+    }
+  }
   // Every row of the batch list: file, student, how, result.
   std::map<std::string, std::vector<std::string>> Rows(HWND window) const {
     HWND list = GetDlgItem(window, 批量窗口::文件列表);
