@@ -47,9 +47,11 @@ class Batch : public testing::Test {
     ASSERT_TRUE(edit);
     for (wchar_t c : Widen(typed)) PostMessageW(edit, WM_CHAR, c, 1);
     app_.Settle();
-    for (UINT key : {VK_DOWN, VK_RETURN}) {
-      PostMessageW(edit, WM_KEYDOWN, key, 1);
-      PostMessageW(edit, WM_KEYUP, key, 0xC0000001);
+    // Down in the edit moves into the dropped list; Enter, which the edit
+    // hands to its combo box, takes the choice.
+    for (auto [target, key] : {std::pair{edit, VK_DOWN}, std::pair{combo, VK_RETURN}}) {
+      PostMessageW(target, WM_KEYDOWN, key, 1);
+      PostMessageW(target, WM_KEYUP, key, 0xC0000001);
       app_.Settle();
     }
   }
