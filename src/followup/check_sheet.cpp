@@ -36,21 +36,24 @@ constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz
 void AppendBase64(std::string& out, std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  out.reserve(out.size() + (n + 2) / 3 * 4);
+  // Written in place: a class's photos make tens of megabytes of it.
+  const size_t start = out.size();
+  out.resize(start + (n + 2) / 3 * 4);
+  char* o = out.data() + start;
   size_t i = 0;
-  for (; i + 3 <= n; i += 3) {
+  for (; i + 3 <= n; i += 3, o += 4) {
     const unsigned v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
-    out += kBase64[v >> 18];
-    out += kBase64[v >> 12 & 63];
-    out += kBase64[v >> 6 & 63];
-    out += kBase64[v & 63];
+    o[0] = kBase64[v >> 18];
+    o[1] = kBase64[v >> 12 & 63];
+    o[2] = kBase64[v >> 6 & 63];
+    o[3] = kBase64[v & 63];
   }
   if (i < n) {
     const unsigned v = p[i] << 16 | (i + 1 < n ? p[i + 1] << 8 : 0);
-    out += kBase64[v >> 18];
-    out += kBase64[v >> 12 & 63];
-    out += i + 1 < n ? kBase64[v >> 6 & 63] : '=';
-    out += '=';
+    o[0] = kBase64[v >> 18];
+    o[1] = kBase64[v >> 12 & 63];
+    o[2] = i + 1 < n ? kBase64[v >> 6 & 63] : '=';
+    o[3] = '=';
   }
 }
 
