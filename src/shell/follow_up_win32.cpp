@@ -43,7 +43,8 @@ bool PutOnClipboard(HWND owner, const std::string& utf8) {
 
 void FollowUp::ShowMenu(HWND list, LPARAM at) const {
   POINT point{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
-  if (at == -1) {
+  // The keyboard's -1, -1 comes as 0xFFFFFFFF, not as a negative LPARAM.
+  if (point.x == -1 && point.y == -1) {
     // From the keyboard: under the selected row, or the list's corner.
     RECT row{LVIR_BOUNDS};
     const int selected = roster_.CurrentRow();
