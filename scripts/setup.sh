@@ -17,6 +17,7 @@ PACKAGES=(
   libz-mingw-w64-dev
   clang libclang-rt-14-dev
   qemu-system-x86 debootstrap
+  chromium poppler-utils
 )
 # Callers that need more (the package's trial needs LibreOffice) name it.
 PACKAGES+=("$@")

@@ -77,4 +77,9 @@ inline constexpr wchar_t kClassName[] = L"XjBatchWindow";
 enum : int { 文件夹标签 = 5001, 文件列表, 覆盖选择框, 进度条, 开始按钮, 取消按钮, 结果标签, 指定标签, 学生组合框, 关闭按钮 };
 }  // namespace 批量窗口
 
+// The roster list's context menu.
+namespace 名单菜单 {
+enum : int { 复制未交照片名单 = 6001, 生成核对表, 打开照片文件夹 };
+}  // namespace 名单菜单
+
 }  // namespace xj

@@ -104,6 +104,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_HSCROLL: OnHorizontalScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam)); return 0;
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wParam), lParam); return 0;
     case WM_TIMER: OnTimer(wParam); return 0;
     case GuiThread::kRunMessage: return GuiThread::RunPosted(lParam);
     case UpdateWindow::kEndProgramMessage: DestroyWindow(hwnd_); return 0;
@@ -197,6 +198,7 @@ void MainWindow::RunStartup() {
   classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
   packaging_.emplace(hwnd_, state_);
+  followUp_.emplace(hwnd_, state_, roster_);
   camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
@@ -230,6 +232,7 @@ void MainWindow::OnDropFiles(HDROP drop) {
 
 void MainWindow::OnCommand(int id, int code) {
   if (!presets_ || presets_->OnCommand(id, code) || code != BN_CLICKED) return;
+  if (followUp_ && followUp_->OnCommand(id)) return;
   switch (id) {
     case 选择照片: intake_->ChooseFile(); break;
     case 保存照片: saver_->SaveCurrentPhoto(); break;
@@ -296,6 +299,10 @@ void MainWindow::OnCurrentRowChanged() {
     presets_->ReapplyCheckedCategory();
   }
   if (settings_) settings_->WriteValue(keys::k位置设置, keys::k当前位置, IntToText(row));
+}
+
+void MainWindow::OnContextMenu(HWND from, LPARAM at) {
+  if (from == Control(信息列表框) && followUp_) followUp_->ShowMenu(from, at);
 }
 
 void MainWindow::OpenBatch(const std::string& folder) {
