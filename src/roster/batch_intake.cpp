@@ -4,6 +4,9 @@
 #include <array>
 #include <map>
 
+#include "photo/photo_rules.h"
+#include "photo/picture.h"
+
 namespace xj {
 namespace {
 
@@ -44,10 +47,39 @@ size_t FindId(std::string_view stem, std::string_view id) {
 bool IsPictureFileName(std::string_view name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  static constexpr std::array<std::string_view, 9> kExtensions{".jpg", ".jpeg", ".jpe", ".png", ".gif",
-                                                               ".bmp", ".ico",  ".cur", ".pcx"};
+  static constexpr std::array<std::string_view, 13> kExtensions{
+      ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".bmp", ".ico", ".cur", ".pcx", ".heic", ".heif", ".webp"};
   const std::string extension = Lower(name.substr(dot));
   return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
+}
+
+FileLook LookAt(const FolderEntry& file) {
+  switch (SniffPicture({reinterpret_cast<const uint8_t*>(file.head.data()), file.head.size()})) {
+    // Signatures too short to tell a picture from any other file are
+    // trusted only under a picture's name.
+    case PictureFormat::kJpeg:
+    case PictureFormat::kPng:
+    case PictureFormat::kGif:
+    case PictureFormat::kHeif:
+    case PictureFormat::kWebp: return FileLook::kPicture;
+    case PictureFormat::kUnsupported: return FileLook::kUnsupported;
+    case PictureFormat::kBmp:
+    case PictureFormat::kIcon:
+    case PictureFormat::kPcx:
+    case PictureFormat::kUnknown: break;
+  }
+  if (IsPictureFileName(file.name)) return FileLook::kPicture;
+  const size_t dot = file.name.rfind('.');
+  if (dot == std::string::npos) return FileLook::kOther;
+  // Pictures a phone, a scanner or a camera writes that the loader does
+  // not read.
+  static constexpr std::string_view kUnsupported[] = {
+      ".tif", ".tiff", ".dng", ".avif", ".heics", ".jxl", ".psd", ".raw", ".cr2", ".cr3", ".crw", ".nef", ".nrw",
+      ".arw", ".srf", ".sr2", ".orf", ".rw2", ".raf", ".pef", ".srw", ".x3f", ".3fr", ".erf", ".kdc", ".mrw", ".rwl"};
+  const std::string extension = Lower(std::string_view(file.name).substr(dot));
+  return std::find(std::begin(kUnsupported), std::end(kUnsupported), extension) != std::end(kUnsupported)
+             ? FileLook::kUnsupported
+             : FileLook::kOther;
 }
 
 std::string MatchStem(std::string_view fileName) {
@@ -68,12 +100,20 @@ std::string MatchStem(std::string_view fileName) {
 }
 
 std::vector<BatchItem> MatchFiles(const std::vector<std::string>& fileNames, const std::vector<RosterEntry>& roster) {
+  std::vector<FolderEntry> files;
+  for (const std::string& name : fileNames) files.push_back({name, {}});
+  return MatchFiles(files, roster);
+}
+
+std::vector<BatchItem> MatchFiles(const std::vector<FolderEntry>& files, const std::vector<RosterEntry>& roster) {
   std::map<std::string, int> nameCount;
   for (const RosterEntry& entry : roster)
     if (!entry.name.empty()) ++nameCount[entry.name];
   std::vector<BatchItem> items;
-  for (const std::string& file : fileNames) {
-    if (!IsPictureFileName(file)) continue;
+  for (const FolderEntry& entry : files) {
+    const FileLook look = LookAt(entry);
+    if (look == FileLook::kOther) continue;
+    const std::string& file = entry.name;
     BatchItem item;
     item.file = file;
     const std::string stem = MatchStem(file);
@@ -109,13 +149,15 @@ std::vector<BatchItem> MatchFiles(const std::vector<std::string>& fileNames, con
       item.how = rest.empty() ? MatchKind::kName : MatchKind::kNumberAndName;
     }
     item.state = item.student >= 0 ? BatchState::kWaiting : BatchState::kUnmatched;
+    if (look == FileLook::kUnsupported) item.state = BatchState::kUnsupported;
     items.push_back(std::move(item));
   }
   std::map<int, int> perStudent;
   for (const BatchItem& item : items)
-    if (item.student >= 0) ++perStudent[item.student];
+    if (item.student >= 0 && item.state != BatchState::kUnsupported) ++perStudent[item.student];
   for (BatchItem& item : items)
-    if (item.student >= 0 && perStudent[item.student] > 1) item.state = BatchState::kConflict;
+    if (item.student >= 0 && item.state != BatchState::kUnsupported && perStudent[item.student] > 1)
+      item.state = BatchState::kConflict;
   return items;
 }
 
@@ -142,6 +184,7 @@ std::string StateText(const BatchItem& item) {
     case BatchState::kExisting: return "已有照片";
     case BatchState::kUnreadable: return "无法读取";
     case BatchState::kBadFileName: return "文件名无效";
+    case BatchState::kUnsupported: return std::string("不支持的格式，") + kSaveAsJpeg;
   }
   return "";
 }

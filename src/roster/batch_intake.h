@@ -35,6 +35,7 @@ enum class BatchState {
   kExisting,      // 已有照片 (skipped)
   kUnreadable,    // 无法读取 (not a picture the loader reads)
   kBadFileName,   // 文件名无效 (the student's ID cannot name a photo file)
+  kUnsupported,   // 不支持的格式 (a picture the loader does not read; never run)
 };
 
 struct BatchItem {
@@ -48,6 +49,23 @@ struct BatchItem {
 // Whether a file name has the extension of a picture the loader reads.
 bool IsPictureFileName(std::string_view name);
 
+// A file of a folder: its name and its first bytes (kFileHeadSize at
+// most; empty when not read).
+struct FolderEntry {
+  std::string name;
+  std::string head;
+};
+inline constexpr size_t kFileHeadSize = 64;
+
+enum class FileLook {
+  kOther,        // not a picture: left out
+  kPicture,      // a picture the loader reads
+  kUnsupported,  // a picture in a format it does not read (TIFF, DNG, AVIF, raw)
+};
+// By content first (a WebP named .jpg is a picture, a JPEG named .tif
+// too), then by name.
+FileLook LookAt(const FolderEntry& file);
+
 // The file name's stem as matching sees it: no extension, no spaces
 // (ASCII or ideographic), no trailing "(1)" (any number, ASCII or
 // full-width brackets) that a copy adds.
@@ -57,6 +75,10 @@ std::string MatchStem(std::string_view fileName);
 // roster; files that name the same student are all marked as conflicts.
 // The result is in the order of `fileNames`.
 std::vector<BatchItem> MatchFiles(const std::vector<std::string>& fileNames, const std::vector<RosterEntry>& roster);
+// The same for files whose content is known; a picture in a format the
+// loader does not read is listed as kUnsupported, matched to its student
+// for the teacher to see, never run and never a conflict.
+std::vector<BatchItem> MatchFiles(const std::vector<FolderEntry>& files, const std::vector<RosterEntry>& roster);
 
 std::string MatchText(MatchKind how);
 std::string StateText(const BatchItem& item);
