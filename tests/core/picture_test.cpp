@@ -226,10 +226,15 @@ TEST(PictureLoader, RefusesDamagedAndUnsupportedPhonePictures) {
       const PictureResult r = ReadPicture({reinterpret_cast<const uint8_t*>(cut.data()), cut.size()});
       EXPECT_EQ(r.fault, PictureFault::kDamaged) << file << " cut to " << keep;
     }
-    // Every tenth byte of the coded picture overwritten.
+    // Every tenth byte of the second half overwritten: the decoders may
+    // conceal the damage, but what they give is a whole picture.
     std::string spoiled = whole;
     for (size_t i = spoiled.size() / 2; i < spoiled.size(); i += 10) spoiled[i] = static_cast<char>(spoiled[i] ^ 0x5A);
-    EXPECT_NO_FATAL_FAILURE(Decode(spoiled)) << file;
+    const PictureResult r = ReadPicture({reinterpret_cast<const uint8_t*>(spoiled.data()), spoiled.size()});
+    if (r.picture)
+      EXPECT_EQ(r.picture->pixels.size(), static_cast<size_t>(r.picture->width) * r.picture->height * 4) << file;
+    else
+      EXPECT_EQ(r.fault, PictureFault::kDamaged) << file;
   }
   const std::string tiff("II*\0\x08\0\0\0\0\0", 10);
   for (const std::string& bytes : {Bytes("portrait.avif"), tiff}) {
