@@ -28,7 +28,8 @@ case "$TARGET" in
     if [ "$TARGET" = heif ]; then
       cp "$ROOT"/tests/fixtures/pictures/*.heic "$ROOT"/tests/fixtures/pictures/*.heif "$SEEDS/"
     else
-      cp "$ROOT"/tests/fixtures/pictures/*.webp "$SEEDS/"
+      # Not the picture above the pixel limit: each run of it takes seconds.
+      find "$ROOT"/tests/fixtures/pictures -name '*.webp' ! -name 'big_*' -exec cp -t "$SEEDS/" {} +
     fi
     cp "$ROOT"/tests/fixtures/pictures/fuzz_"$TARGET"_* "$SEEDS/" 2>/dev/null || true
     ;;
