@@ -4,6 +4,9 @@
 #include <array>
 #include <map>
 
+#include "photo/photo_rules.h"
+#include "photo/picture.h"
+
 namespace xj {
 namespace {
 
@@ -51,16 +54,53 @@ void ResolveClaims(std::vector<BatchItem>& items) {
 bool IsPictureFileName(std::string_view name) {
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return false;
-  static constexpr std::array<std::string_view, 9> kExtensions{".jpg", ".jpeg", ".jpe", ".png", ".gif",
-                                                               ".bmp", ".ico",  ".cur", ".pcx"};
+  static constexpr std::array<std::string_view, 13> kExtensions{
+      ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".bmp", ".ico", ".cur", ".pcx", ".heic", ".heif", ".webp"};
   const std::string extension = Lower(name.substr(dot));
   return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
 }
 
+FileLook LookAt(const FolderEntry& file) {
+  switch (SniffPicture({reinterpret_cast<const uint8_t*>(file.head.data()), file.head.size()})) {
+    // Signatures too short to tell a picture from any other file are
+    // trusted only under a picture's name.
+    case PictureFormat::kJpeg:
+    case PictureFormat::kPng:
+    case PictureFormat::kGif:
+    case PictureFormat::kHeif:
+    case PictureFormat::kWebp: return FileLook::kPicture;
+    case PictureFormat::kUnsupported: return FileLook::kUnsupported;
+    case PictureFormat::kBmp:
+    case PictureFormat::kIcon:
+    case PictureFormat::kPcx:
+    case PictureFormat::kUnknown: break;
+  }
+  if (IsPictureFileName(file.name)) return FileLook::kPicture;
+  const size_t dot = file.name.rfind('.');
+  if (dot == std::string::npos) return FileLook::kOther;
+  // Pictures a phone, a scanner or a camera writes that the loader does
+  // not read.
+  static constexpr std::string_view kUnsupported[] = {
+      ".tif", ".tiff", ".dng", ".avif", ".heics", ".jxl", ".psd", ".raw", ".cr2", ".cr3", ".crw", ".nef", ".nrw",
+      ".arw", ".srf", ".sr2", ".orf", ".rw2", ".raf", ".pef", ".srw", ".x3f", ".3fr", ".erf", ".kdc", ".mrw", ".rwl"};
+  const std::string extension = Lower(std::string_view(file.name).substr(dot));
+  return std::find(std::begin(kUnsupported), std::end(kUnsupported), extension) != std::end(kUnsupported)
+             ? FileLook::kUnsupported
+             : FileLook::kOther;
+}
+
 std::vector<BatchItem> MatchFiles(const std::vector<std::string>& fileNames, const std::vector<RosterEntry>& roster) {
+  std::vector<FolderEntry> files;
+  for (const std::string& name : fileNames) files.push_back({name, {}});
+  return MatchFiles(files, roster);
+}
+
+std::vector<BatchItem> MatchFiles(const std::vector<FolderEntry>& files, const std::vector<RosterEntry>& roster) {
   std::vector<BatchItem> items;
-  for (const std::string& file : fileNames) {
-    if (!IsPictureFileName(file)) continue;
+  for (const FolderEntry& entry : files) {
+    const FileLook look = LookAt(entry);
+    if (look == FileLook::kOther) continue;
+    const std::string& file = entry.name;
     BatchItem item;
     item.file = file;
     const FileMatch match = MatchFileToRoster(file, roster);
@@ -72,6 +112,8 @@ std::vector<BatchItem> MatchFiles(const std::vector<std::string>& fileNames, con
       item.state = BatchState::kSharedName;
       for (int student : match.students) item.note += (item.note.empty() ? "" : "、") + StudentLabel(roster[student]);
     }
+    // Shown beside its student for the teacher to see, never run.
+    if (look == FileLook::kUnsupported) item.state = BatchState::kUnsupported;
     items.push_back(std::move(item));
   }
   ResolveClaims(items);
@@ -119,6 +161,7 @@ std::string StateText(const BatchItem& item) {
     case BatchState::kExisting: return "已有照片";
     case BatchState::kUnreadable: return "无法读取";
     case BatchState::kBadFileName: return "文件名无效";
+    case BatchState::kUnsupported: return std::string("不支持的格式，") + kSaveAsJpeg;
   }
   return "";
 }

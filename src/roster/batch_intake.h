@@ -23,6 +23,7 @@ enum class BatchState {
   kExisting,      // 已有照片 (skipped)
   kUnreadable,    // 无法读取 (not a picture the loader reads)
   kBadFileName,   // 文件名无效 (the student's ID cannot name a photo file)
+  kUnsupported,   // 不支持的格式 (a picture the loader does not read; never run)
 };
 
 struct BatchItem {
@@ -39,10 +40,31 @@ struct BatchItem {
 // Whether a file name has the extension of a picture the loader reads.
 bool IsPictureFileName(std::string_view name);
 
+// A file of a folder: its name and its first bytes (kFileHeadSize at
+// most; empty when not read).
+struct FolderEntry {
+  std::string name;
+  std::string head;
+};
+inline constexpr size_t kFileHeadSize = 64;
+
+enum class FileLook {
+  kOther,        // not a picture: left out
+  kPicture,      // a picture the loader reads
+  kUnsupported,  // a picture in a format it does not read (TIFF, DNG, AVIF, raw)
+};
+// By content first (a WebP named .jpg is a picture, a JPEG named .tif
+// too), then by name.
+FileLook LookAt(const FolderEntry& file);
+
 // Matches every picture file name (others are left out) against the
 // roster with MatchFileToRoster; files that name the same student are all
 // marked as conflicts. The result is in the order of `fileNames`.
 std::vector<BatchItem> MatchFiles(const std::vector<std::string>& fileNames, const std::vector<RosterEntry>& roster);
+// The same for files whose content is known; a picture in a format the
+// loader does not read is listed as kUnsupported, matched to its student
+// for the teacher to see, never run and never a conflict.
+std::vector<BatchItem> MatchFiles(const std::vector<FolderEntry>& files, const std::vector<RosterEntry>& roster);
 
 // The teacher gives the file `index` to `student`: it waits to be run like
 // a matched one, and any other file not yet run that claims the student

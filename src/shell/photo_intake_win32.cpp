@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/file_io.h"
@@ -66,11 +67,13 @@ void PhotoIntake::ChooseFile() {
   state_.qualifiedCount = 0;
   EnableWindow(Control(制压缩包), FALSE);
 
-  static constexpr wchar_t kFilter[] = L"*.jpg\0*.jpg\0*.png\0*.png\0*.gif\0*.gif\0";
+  std::wstring filter = Widen(PhotoDialogFilter());
+  std::replace(filter.begin(), filter.end(), L'|', L'\0');
+  filter.push_back(L'\0');
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW dialog{sizeof dialog};
   dialog.hwndOwner = window_;
-  dialog.lpstrFilter = kFilter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
@@ -105,7 +108,7 @@ void PhotoIntake::Dropped(HDROP drop) {
   }
   state_.qualifiedCount = 0;
   if (kind == 0) {
-    ShowMessage(window_, "软件不支持您拖入的文件类型。", "提示：");
+    ShowMessage(window_, RefusedDropMessage(), "提示：");
     return;
   }
   // Each drop belongs to the student selected when it came.

@@ -62,7 +62,8 @@ TEST(BatchMatch, StemDropsSpacesAndCopyNumbers) {
       {"a(b).jpg", "a(b)"},      {"x.y.jpg", "x.y"},                    {"name", "name"},
   };
   for (const auto& [file, stem] : cases) EXPECT_EQ(MatchStem(file), stem) << file;
-  for (const char* file : {"a.JPG", "a.jpeg", "a.png", "a.gif", "a.bmp", "a.ico", "a.cur", "a.pcx"})
+  for (const char* file :
+       {"a.JPG", "a.jpeg", "a.png", "a.gif", "a.bmp", "a.ico", "a.cur", "a.pcx", "a.HEIC", "a.heif", "a.webp", "a.jfif"})
     EXPECT_TRUE(IsPictureFileName(file)) << file;
   for (const char* file : {"a.txt", "jpg", "a.jpg.bak", "a.tif"}) EXPECT_FALSE(IsPictureFileName(file)) << file;
 }
@@ -174,6 +175,52 @@ TEST(NameMatch, AFileGivenByHandWaitsAndTakesTheStudentFromOthers) {
   GiveByHand(items, 1, 3);
   EXPECT_EQ(items[4].state, kPassed);
   EXPECT_EQ(BatchQueue(items).Total(), 4);
+}
+
+// Content first, then the name: what is taken, what is listed as a
+// format to convert, what is left out.
+TEST(BatchLook, KnowsPicturesByContentThenByName) {
+  const std::string tiff("II*\0\x08\0\0\0", 8), heic("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24),
+      avif("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf", 28), webp("RIFF\x10\0\0\0WEBPVP8 ", 16);
+  const struct {
+    const char* name;
+    std::string head;
+    FileLook look;
+  } cases[] = {
+      {"张三.jpg", "", FileLook::kPicture},             // not read: the name decides
+      {"张三.webp", webp, FileLook::kPicture},
+      {"张三.jpg", webp, FileLook::kPicture},            // saved from a web page under another name
+      {"张三", heic, FileLook::kPicture},                // no extension at all
+      {"张三.tif", "\xFF\xD8\xFF\xE0", FileLook::kPicture},  // a JPEG named .tif is read
+      {"张三.tif", tiff, FileLook::kUnsupported},
+      {"张三.jpg", tiff, FileLook::kUnsupported},        // a TIFF named .jpg is not read
+      {"张三.DNG", "", FileLook::kUnsupported},
+      {"张三.CR2", tiff, FileLook::kUnsupported},
+      {"张三.heic", avif, FileLook::kUnsupported},       // AV1 under a HEIC name
+      {"张三", avif, FileLook::kUnsupported},
+      {"张三.avif", "", FileLook::kUnsupported},
+      {"readme.txt", "BM and more text", FileLook::kOther},  // a weak signature needs a picture name
+      {"notes.txt", "plain text", FileLook::kOther},
+      {"noextension", "", FileLook::kOther},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LookAt({c.name, c.head}), c.look) << c.name << " " << c.head.size();
+}
+
+TEST(BatchLook, ListsUnsupportedPicturesWithWhatToDoAndNeverRunsThem) {
+  const std::string tiff("MM\0*\0\0\0\x08", 8);
+  const std::vector<BatchItem> items = MatchFiles(
+      std::vector<FolderEntry>{{"readme.txt", "text"}, {"张三.tif", tiff}, {"张三.heic", ""}, {"李四.dng", ""}},
+      kRoster);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].file, "张三.tif");
+  EXPECT_EQ(items[0].student, 0);  // shown beside its student, for the teacher
+  EXPECT_EQ(StateText(items[0]), "不支持的格式，请用手机或看图软件另存为JPG");
+  EXPECT_EQ(items[1].state, BatchState::kWaiting);  // the TIFF does not make the HEIC a conflict
+  EXPECT_EQ(items[2].state, BatchState::kUnsupported);
+  BatchQueue queue(items);
+  EXPECT_EQ(queue.Total(), 1);
+  EXPECT_EQ(queue.Take(), 1);
+  EXPECT_NE(BatchSummary(items, false).find("2 张需要您处理"), std::string::npos);
 }
 
 TEST(BatchRun, QueueHandsOutMatchedFilesUntilCancelled) {

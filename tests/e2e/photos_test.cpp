@@ -388,7 +388,7 @@ TEST_F(Photos, DropsOfOtherKindsAreRefused) {
                                                                                     {"D:\\a.b\\photo"},
                                                                                     {dir_ / "1.jpg", dir_ / "2.jpg"}}) {
     app_.DropFiles(drop);
-    ExpectBox("软件不支持您拖入的文件类型。", "提示：");
+    ExpectBox("软件不支持您拖入的文件类型。可以拖入的照片：.jpg .jpeg .jfif .png .bmp .heic .heif .webp。", "提示：");
   }
 }
 

@@ -23,11 +23,13 @@ constexpr const char* kTitle = "批量导入照片";
 
 enum Column { kFile, kStudent, kHow, kResult };
 
-std::vector<std::string> PictureFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const FolderFile& file : FilesIn(folder).value_or(std::vector<FolderFile>{})) names.push_back(file.name);
-  std::sort(names.begin(), names.end());
-  return names;
+// Every file with its first bytes: a picture is known by its content.
+std::vector<FolderEntry> PictureFiles(const std::string& folder) {
+  std::vector<FolderEntry> files;
+  for (const FolderFile& file : FilesIn(folder).value_or(std::vector<FolderFile>{}))
+    files.push_back({file.name, ReadFileHead(folder + "\\" + file.name, kFileHeadSize).value_or("")});
+  std::sort(files.begin(), files.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return files;
 }
 
 void SetCellText(HWND list, int row, int column, const std::string& text) {
