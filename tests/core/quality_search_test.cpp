@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "photo/jpeg_writer.h"
 #include "photo/photo_rules.h"
 #include "support/noisy_photo.h"
@@ -25,6 +29,35 @@ TEST(QualitySearchTest, FindsTheHighestQualityInsideTheWindow) {
 TEST(QualitySearchTest, AnswersNothingWhenNoQualityReachesTheWindow) {
   EXPECT_FALSE(HighestQualityInWindow(test::NoisyPhoto(), 100, 200));
   EXPECT_FALSE(HighestQualityInWindow(test::NoisyPhoto(), 0, 1));
+}
+
+// When no quality reaches the window, the message names the end it could
+// not reach and the nearest size any quality gave.
+TEST(QualitySearchTest, SaysWhichEndOfTheWindowCannotBeReached) {
+  const PixelCanvas blank(154, 189, Bgr{255, 255, 255});
+  const PixelCanvas noisy = test::NoisyPhoto();
+  int64_t blankLargest = 0, noisySmallest = INT64_MAX;
+  for (int q = 10; q <= 100; ++q) {
+    blankLargest = std::max(blankLargest, Kb(blank, q));
+    noisySmallest = std::min(noisySmallest, Kb(noisy, q));
+  }
+  ASSERT_LT(blankLargest, 10);
+  ASSERT_GT(noisySmallest, 2);
+  const struct {
+    const PixelCanvas* photo;
+    int64_t minimum, maximum;
+    std::string text;
+  } cases[] = {
+      {&blank, 10, 60, "最高质量也只有" + std::to_string(blankLargest) + "KB，小于最小值10KB"},
+      {&noisy, 0, 2, "最低质量仍有" + std::to_string(noisySmallest) + "KB，大于最大值2KB"},
+      {&noisy, 10, 20, ""},  // reachable: nothing to say
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QualitySearch search = SearchQuality(*c.photo, c.minimum, c.maximum);
+    EXPECT_EQ(search.choice.has_value(), c.text.empty());
+    EXPECT_EQ(OutOfReachText(search, c.minimum, c.maximum), c.text);
+  }
 }
 
 }  // namespace
