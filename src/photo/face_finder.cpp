@@ -112,7 +112,8 @@ namespace {
 constexpr unsigned long kSecondLookLevels = 4;
 
 dlib::frontal_face_detector FinerLevelsOnly(const dlib::frontal_face_detector& detector) {
-  auto scanner = detector.get_scanner();
+  dlib::frontal_face_detector::image_scanner_type scanner;
+  scanner.copy_configuration(detector.get_scanner());
   scanner.set_max_pyramid_levels(kSecondLookLevels);
   std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
   for (unsigned long i = 0; i < detector.num_detectors(); ++i) weights.push_back(detector.get_w(i));

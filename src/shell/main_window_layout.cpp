@@ -80,7 +80,7 @@ std::span<const ListColumn> RosterColumns() { return kRosterColumns; }
 std::vector<int> FitColumns(std::span<const ColumnNeed> needs, int available) {
   std::vector<int> full, least;
   for (const ColumnNeed& n : needs) {
-    full.push_back(std::max(n.header, n.content) + kListCellPadding);
+    full.push_back(std::max(n.header + kListHeaderPadding, n.content + kListCellPadding));
     least.push_back(n.content + kListCellPadding);
   }
   if (needs.empty()) return full;

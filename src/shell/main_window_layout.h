@@ -70,8 +70,10 @@ struct ListColumn {
 };
 std::span<const ListColumn> RosterColumns();
 
-// What a list view adds to a cell's text: a margin on each side.
+// What a list view adds to a cell's text, and its header to a header's:
+// a margin on each side.
 inline constexpr int kListCellPadding = 12;
+inline constexpr int kListHeaderPadding = 16;
 
 // A column's needs, in pixels of text.
 struct ColumnNeed {

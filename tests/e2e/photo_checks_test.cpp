@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
+
 #include "base/wide_win32.h"
 #include "harness.h"
 #include "photo/crop_canvas.h"
@@ -15,7 +17,6 @@
 #include "photo/quality_search.h"
 #include "shell/control_ids.h"
 #include "support/fixture.h"
-#include "support/noisy_photo.h"
 
 namespace xj::e2e {
 namespace {
@@ -132,8 +133,10 @@ TEST_F(PhotoChecks, ThePreviewsMenuTurnsThePictureAndTheTurnIsSaved) {
     for (int command : c.commands) SendMessageW(app_.Control(画板1), WM_COMMAND, command, 0);
     const PixelCanvas expected = Fitted(TurnPicture(picture, c.quarters));
     EXPECT_TRUE(app_.Shows(画板1, [&](const auto& px) { return SameAsScreen(expected, px); }));
+    DeleteFileW(Widen(dir_ / (std::string("images\\") + kWang + ".jpg")).c_str());
     app_.Click(保存照片);
-    ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; })) << app_.RosterCell(0, 4);
+    ASSERT_TRUE(WaitUntil([&] { return Photo(kWang).has_value(); })) << app_.RosterCell(0, 4);
+    EXPECT_EQ(app_.RosterCell(0, 4), "合格");
     EXPECT_EQ(Photo(kWang), EncodeJpeg(expected, 100));
   }
 }
@@ -211,8 +214,8 @@ TEST_F(PhotoChecks, AFileNamedAfterAnotherChildIsQuestioned) {
     ASSERT_TRUE(WaitUntil([&] { return app_.SelectedRosterRow() == c.savedRow; }));
     app_.Settle();
     app_.Click(保存照片);
-    ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(c.savedRow, 4) == "合格"; }));
-    EXPECT_GT(Photo(c.savedId).value_or("").size(), 100u);
+    ASSERT_TRUE(WaitUntil([&] { return Photo(c.savedId).has_value(); }));
+    EXPECT_EQ(app_.RosterCell(c.savedRow, 4), "合格");
   }
   // The selected child's own file is not questioned.
   app_.ClickRosterRow(1);
@@ -225,11 +228,13 @@ TEST_F(PhotoChecks, AFileNamedAfterAnotherChildIsQuestioned) {
 // to be so even with a photo in the preview.
 TEST_F(PhotoChecks, TheMessagesNameTheLimitThatCannotBeReached) {
   const Picture blank{154, 189, std::vector<uint8_t>(154 * 189 * 4, 255)};
-  const PixelCanvas noisy = test::NoisyPhoto();
+  // Every pixel at random: no quality makes it small.
+  Picture noisy{154, 189, std::vector<uint8_t>(154 * 189 * 4, 255)};
+  uint32_t state = 12345;
+  for (size_t i = 0; i < noisy.pixels.size(); ++i)
+    if (i % 4 != 3) noisy.pixels[i] = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
   dir_.Write("blank.bmp", CanvasOf(blank).ToBmp());
-  dir_.Write("noisy.bmp", noisy.ToBmp());
-  const auto noisyPicture = LoadPictureFile(dir_ / "noisy.bmp");
-  ASSERT_TRUE(noisyPicture);
+  dir_.Write("noisy.bmp", CanvasOf(noisy).ToBmp());
   Check(自动压缩选择框);
   const struct {
     const char* file;
@@ -237,7 +242,7 @@ TEST_F(PhotoChecks, TheMessagesNameTheLimitThatCannotBeReached) {
     const char *minimum, *maximum;
   } cases[] = {
       {"blank.bmp", Fitted(blank), "10", "60"},
-      {"noisy.bmp", Fitted(*noisyPicture), "0", "2"},
+      {"noisy.bmp", Fitted(noisy), "0", "3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

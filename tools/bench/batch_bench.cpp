@@ -148,5 +148,33 @@ int main(int argc, char** argv) {
               read * 1000 / kPhotos, decode * 1000 / kPhotos, detect * 1000 / kPhotos, scale * 1000 / kPhotos,
               encode * 1000 / kPhotos);
   std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
+
+  // Where a photo's search for its face goes, look by look, on the first
+  // photo decoded as the run decodes it (1/4): the first look, each quarter
+  // turn, and the second look for a small face with the finer pyramid
+  // levels the program uses and with all of them.
+  {
+    const xj::FaceFinder finder({reinterpret_cast<const uint8_t*>(model->data()), model->size()});
+    const auto bytes = xj::ReadFileBytes(xj::JoinPath(photos, files[0]));
+    const auto picture = bytes ? xj::DecodePictureScaled({reinterpret_cast<const uint8_t*>(bytes->data()),
+                                                          bytes->size()}, 4)
+                               : std::nullopt;
+    if (picture) {
+      constexpr int kRuns = 5;
+      const auto time = [&](auto&& look) {
+        const auto at = Clock::now();
+        for (int i = 0; i < kRuns; ++i) look();
+        return Seconds(at) * 1000 / kRuns;
+      };
+      const xj::GreyPicture first = xj::ReduceToGrey(*picture, xj::FaceFinder::kDetectSide);
+      const xj::GreyPicture second = xj::ReduceToGrey(*picture, 2 * xj::FaceFinder::kDetectSide);
+      std::printf("one look (ms), on %dx%d: first %dx%d %.0f, turned %.0f, second %dx%d all levels %.0f, "
+                  "whole search %.0f\n",
+                  picture->width, picture->height, first.width, first.height,
+                  time([&] { finder.Find(first); }),
+                  time([&] { finder.Find(xj::TurnGrey(first, 1, picture->width, picture->height)); }), second.width,
+                  second.height, time([&] { finder.Find(second); }), time([&] { finder.FindUpright(*picture); }));
+    }
+  }
   return saved == (noFace ? 0 : kPhotos) ? 0 : 1;
 }
