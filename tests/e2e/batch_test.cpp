@@ -1,9 +1,10 @@
 // 自动取景 and 批量导入 in the real program: a portrait framed by its face
 // in the preview, and a folder of photos matched to the roster, framed and
 // saved in one run.
-#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include "base/file_io.h"
 #include "base/wide_win32.h"

@@ -191,9 +191,9 @@ void BulletinUi::OnSlideTick() {
 
 void BulletinUi::ShowWholeAnnouncement() {
   if (bulletin_.announcement.empty()) return;
-  // Clicks reach the main window; a cut shows as an ellipsis after a word.
+  // Clicks reach the main window; a cut line ends in an ellipsis.
   SetWindowLongPtrW(announcement_, GWL_STYLE,
-                    GetWindowLongPtrW(announcement_, GWL_STYLE) | SS_NOTIFY | SS_WORDELLIPSIS);
+                    GetWindowLongPtrW(announcement_, GWL_STYLE) | SS_NOTIFY | SS_ENDELLIPSIS);
   tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
                              0, main_, nullptr, InstanceOf(main_), nullptr);
   std::wstring whole = Widen(bulletin_.announcement);
