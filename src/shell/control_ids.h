@@ -85,7 +85,7 @@ enum : int { 公告文本 = 6001 };
 
 namespace 批量窗口 {
 inline constexpr wchar_t kClassName[] = L"XjBatchWindow";
-enum : int { 文件夹标签 = 5001, 文件列表, 覆盖选择框, 进度条, 开始按钮, 取消按钮, 结果标签 };
+enum : int { 文件夹标签 = 5001, 文件列表, 覆盖选择框, 进度条, 开始按钮, 取消按钮, 结果标签, 指定标签, 学生组合框, 关闭按钮 };
 }  // namespace 批量窗口
 
 }  // namespace xj
