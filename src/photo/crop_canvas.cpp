@@ -1,5 +1,7 @@
 #include "photo/crop_canvas.h"
 
+#include "photo/picture_turn.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,6 +34,12 @@ std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool 
   if (clearFirst) ClearPreview();
   Redraw();
   return sliderPosition;
+}
+
+std::optional<int> CropCanvas::TurnPicture(int quarters) {
+  if (!picture_) return std::nullopt;
+  Picture turned = xj::TurnPicture(*picture_, quarters);
+  return ShowPicture(std::move(turned), false, true, pictureKind_);
 }
 
 int CropCanvas::Place(double zoom, int32_t offsetX, int32_t offsetY) {

@@ -30,6 +30,8 @@ namespace xj {
 
 class MainWindow {
  public:
+  static constexpr wchar_t kClassName[] = L"XjMainWindow";
+
   MainWindow(AppState& state, Skin& skin) : state_(state), skin_(skin) {}
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;

@@ -25,10 +25,12 @@ std::optional<PhotoSaver::Job> PhotoSaver::Begin() {
     return std::nullopt;
   };
   if (id.empty()) return refuse("您没有选择学生！");
-  if (!preview_.ShowsPhoto()) return refuse(kNoPhotoToSave);
+  // A size that is none leaves an empty preview: say so before the
+  // preview's content, which it emptied.
   if (!NumberInRange(GetText(Control(照片宽度编辑框)), 1, kMaxPhotoSide) ||
       !NumberInRange(GetText(Control(照片高度编辑框)), 1, kMaxPhotoSide))
     return refuse("照片的宽度和高度须是 1 到 " + IntToText(kMaxPhotoSide) + " 之间的数字。");
+  if (!preview_.ShowsPhoto()) return refuse(kNoPhotoToSave);
   const auto minimum = NumberInRange(GetText(Control(图片最小编辑框)), INT32_MIN, INT32_MAX);
   const auto maximum = NumberInRange(GetText(Control(图片最大编辑框)), INT32_MIN, INT32_MAX);
   if (!minimum || !maximum) return refuse("照片大小的最小值和最大值须是数字。");
@@ -56,9 +58,12 @@ void PhotoSaver::Encode(Job& job) {
   job.temp = TemporaryNameBeside(job.target);
   std::optional<std::string> jpeg;
   if (job.searchQuality) {
-    if (auto choice = HighestQualityInWindow(job.pixels, job.minimumKb, job.maximumKb)) {
-      job.quality = choice->quality;
-      jpeg = std::move(choice->jpeg);
+    QualitySearch search = SearchQuality(job.pixels, job.minimumKb, job.maximumKb);
+    if (search.choice) {
+      job.quality = search.choice->quality;
+      jpeg = std::move(search.choice->jpeg);
+    } else {
+      job.outOfReach = OutOfReachText(search, job.minimumKb, job.maximumKb);
     }
   }
   if (!jpeg) jpeg = EncodeJpeg(job.pixels, job.quality);
@@ -90,6 +95,8 @@ void PhotoSaver::Finish(const Job& job) {
       text = "照片文件“" + job.target.substr(slash + 1) + "”正被其他程序使用，请关闭该程序后重新保存。";
     } else if (job.black) {
       text = "摄像头只送来了全黑的画面，请检查摄像头后重新拍照。";
+    } else if (!job.outOfReach.empty()) {
+      text = job.outOfReach;
     }
     ShowMessage(window_, text, "提示！");
   }

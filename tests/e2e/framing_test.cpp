@@ -87,8 +87,9 @@ TEST(Categories, ALargeCustomSizeIsShownSmallerAndCoversNoControl) {
     Place place;
   } cases[] = {
       {154, 189, {443, 8, 154, 189}},  // fits: shown as it is
-      {272, 212, {384, 8, 272, 212}},  // fills the space exactly
-      {358, 441, {434, 8, 172, 212}},
+      {272, 200, {384, 8, 272, 200}},  // fills the space exactly
+      {358, 441, {439, 8, 162, 200}},
+      {480, 640, {445, 8, 150, 200}},
       {600, 200, {384, 8, 272, 90}},
   };
   {
@@ -132,7 +133,7 @@ TEST(Categories, ALargeCustomSizeIsShownSmallerAndCoversNoControl) {
   ASSERT_TRUE(again.Window());
   EXPECT_EQ(again.Text(照片宽度编辑框), "358");
   EXPECT_EQ(again.Text(照片高度编辑框), "441");
-  EXPECT_EQ(CanvasPlace(again), (Place{434, 8, 172, 212}));
+  EXPECT_EQ(CanvasPlace(again), (Place{439, 8, 162, 200}));
   EXPECT_EQ(Covered(again), std::vector<int>{});
 }
 

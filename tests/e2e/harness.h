@@ -199,6 +199,9 @@ class App {
   // A visible top-level window of the program with this class, or null.
   HWND FindWindowOfClass(const wchar_t* className) const;
   LinkSeen Link(HWND link) const;
+  // The text a tooltip control of the program shows for a control of the
+  // main window.
+  std::string ToolTipText(HWND tooltip, HWND tool) const;
   // Presses and releases the left button at a point of a control.
   void ClickAt(HWND control, POINT at) const;
 

@@ -168,12 +168,15 @@ TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
   EXPECT_EQ(app_.Text(压缩比标签), "压缩比：" + std::to_string(expected) + "%");
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
 
-  // No quality reaches 100 to 200 KB: the ordinary failure.
+  // No quality reaches 100 to 200 KB: the message names the largest size.
   app_.ClickRosterRow(1);
   app_.DropFiles({dir_ / "noisy.bmp"});
   SetWindow("100", "200");
   app_.Click(保存照片);
-  ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
+  const auto box = Box();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text.starts_with("最高质量也只有") && box->text.ends_with("KB，小于最小值100KB")) << box->text;
+  box->Press(IDOK);
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "不合格"; }));
   EXPECT_EQ(app_.SliderPosition(压缩比滑块条), expected);
 
