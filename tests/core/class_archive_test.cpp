@@ -15,23 +15,26 @@ namespace {
 
 constexpr int kWidth = 30, kHeight = 40;
 
-std::string Jpeg(int width, int height) {
-  return EncodeJpeg(PixelCanvas(width, height, {40, 90, 200}), 90).value();
+// A flat picture encodes to a few hundred bytes, which round to 0 KB:
+// bytes after the end of the image give it the weight of a photo.
+std::string Jpeg(int width, int height, size_t weight = 2048) {
+  return EncodeJpeg(PixelCanvas(width, height, {40, 90, 200}), 90).value() + std::string(weight, '\0');
 }
 
 // What a photo file holds in a case.
 enum class Photo { kGood, kWrongSize, kNotJpeg, kTruncated, kPng, kTooLarge };
 
 std::string Bytes(Photo photo) {
-  const std::string good = Jpeg(kWidth, kHeight);
   switch (photo) {
-    case Photo::kGood: return good;
+    case Photo::kGood: return Jpeg(kWidth, kHeight);
     case Photo::kWrongSize: return Jpeg(kWidth + 1, kHeight);
-    case Photo::kNotJpeg: return "\xFF\xD8 not a photo at all";
-    case Photo::kTruncated: return good.substr(0, good.size() - 40);
-    case Photo::kPng: return "\x89PNG\r\n\x1A\n";
-    // Past the end of the image: it still decodes, but weighs 70 KB.
-    case Photo::kTooLarge: return good + std::string(70 * 1024, '\0');
+    case Photo::kNotJpeg: return "\xFF\xD8 not a photo at all" + std::string(2048, 'x');
+    case Photo::kTruncated: {
+      const std::string whole = Jpeg(kWidth, kHeight, 0);
+      return whole.substr(0, whole.size() - 40) + std::string(2048, '\0');
+    }
+    case Photo::kPng: return "\x89PNG\r\n\x1A\n" + std::string(2048, 'x');
+    case Photo::kTooLarge: return Jpeg(kWidth, kHeight, 70 * 1024);
   }
   return {};
 }

@@ -21,8 +21,10 @@ constexpr char kSuccess[] = "成功制作压缩包，打开压缩包所在文件
 constexpr char kRefused[] = "以下学生的照片不合格，没有制作压缩包：\n";
 
 // A photo as saving makes it: a JPEG of the category's 154 x 189 pixels.
+// A flat picture encodes small: bytes after the end of the image give it
+// the weight of a photo, inside the check's window.
 std::string Photo(uint8_t shade, int width = 154, int height = 189) {
-  return EncodeJpeg(PixelCanvas(width, height, {shade, 90, 200}), 90).value();
+  return EncodeJpeg(PixelCanvas(width, height, {shade, 90, 200}), 90).value() + std::string(4096, '\0');
 }
 
 using Students = std::vector<std::array<std::string, 4>>;
