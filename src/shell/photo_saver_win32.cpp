@@ -129,6 +129,7 @@ bool PhotoSaver::Keep(const Job& job) {
     if (MoveReplacing(job.temp, job.target)) {
       if (held) {
         Recycle(*held);
+        WritePoint();
         RemoveDirectoryW(Widen(HoldingFolder(job.target)).c_str());  // only when empty
       }
       return true;
