@@ -74,7 +74,7 @@ enum : int { 图片框1 = 4001, 标签1, 超级链接框2, 超级链接框1, 标
 
 namespace 批量窗口 {
 inline constexpr wchar_t kClassName[] = L"XjBatchWindow";
-enum : int { 文件夹标签 = 5001, 文件列表, 覆盖选择框, 进度条, 开始按钮, 取消按钮, 结果标签 };
+enum : int { 文件夹标签 = 5001, 文件列表, 覆盖选择框, 进度条, 开始按钮, 取消按钮, 结果标签, 指定标签, 学生组合框, 关闭按钮 };
 }  // namespace 批量窗口
 
 }  // namespace xj

@@ -337,8 +337,9 @@ bool App::RosterRowVisible(int row) const {
   return row >= top && row < top + perPage;
 }
 
-void App::ClickRosterRow(int row) const {
-  HWND list = Control(信息列表框);
+void App::ClickRosterRow(int row) const { ClickListRow(Control(信息列表框), row); }
+
+void App::ClickListRow(HWND list, int row) const {
   RemoteBuffer remote(process_.hProcess, sizeof(RECT));
   RECT rect{LVIR_LABEL, 0, 0, 0};
   remote.Write(0, &rect, sizeof rect);

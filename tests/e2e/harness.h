@@ -145,6 +145,8 @@ class App {
   bool RosterRowVisible(int row) const;
   // Clicks a row with the mouse.
   void ClickRosterRow(int row) const;
+  // Clicks a row of any list view of the program.
+  void ClickListRow(HWND list, int row) const;
 
   int SliderPosition(int id) const;
   // Moves a slider's thumb as a drag does: the position changes and the
