@@ -545,7 +545,7 @@ TEST_F(Photos, SavingOverAPhotoSendsTheOldOneToTheRecycleBin) {
   dir_.Write("portrait.bmp", PatternBmp(154, 189, 5));
   app_.ClickRosterRow(0);
 
-  SetWindow("1", "2");  // nothing passes: the old photo stays, not binned
+  SetWindow("1", "3");  // only 2 KB passes: the old photo stays, not binned
   app_.DropFiles({dir_ / "portrait.bmp"});
   app_.Click(保存照片);
   ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");

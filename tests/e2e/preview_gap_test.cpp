@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "photo/pixel_canvas.h"
 #include "shell/control_ids.h"
+#include "support/noisy_photo.h"
 
 namespace xj::e2e {
 namespace {
@@ -114,8 +115,8 @@ TEST_F(PreviewGap, FastModeAsksTooAndACoveringPictureIsNotAsked) {
   EXPECT_FALSE(dir_.Exists("images\\110101200901010011.jpg"));
   EXPECT_EQ(app_.SelectedRosterRow(), 0);
 
-  // A picture as wide as the photo covers it at the fit: saved at once.
-  dir_.Write("covering.bmp", PixelCanvas(kWidth, kHeight, kPicture).ToBmp());
+  // A picture of the photo's own size covers it at the fit: saved at once.
+  dir_.Write("covering.bmp", test::NoisyPhoto().ToBmp());
   app_.DropFiles({dir_ / "covering.bmp"});
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
