@@ -15,7 +15,7 @@ void SetChecked(HWND button, bool checked);
 
 enum class MessageButtons { kOk, kOkCancel, kYesNo };
 
-// A modal message box without an icon; true when the user chose OK (or 是).
+// A modal message box without an icon; true when the user chose OK or 是.
 bool ShowMessage(HWND owner, std::string_view text, std::string_view title,
                  MessageButtons buttons = MessageButtons::kOk);
 

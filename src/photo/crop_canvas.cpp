@@ -64,9 +64,18 @@ void CropCanvas::Rescale() {
 void CropCanvas::Redraw() {
   Rescale();
   if (scaled_) {
+    // Where the picture does not reach, the photo is the background: what
+    // an earlier paint left there would be saved as part of it.
+    canvas_.Clear();
     scaled_->DrawOn(canvas_, offsetX_, offsetY_);
     content_ = pictureKind_;
   }
+}
+
+bool CropCanvas::CoversPreview() const {
+  if (!scaled_) return false;
+  const int64_t right = int64_t{offsetX_} + scaled_->Width(), bottom = int64_t{offsetY_} + scaled_->Height();
+  return offsetX_ <= 0 && offsetY_ <= 0 && right >= canvas_.Width() && bottom >= canvas_.Height();
 }
 
 void CropCanvas::ClearPreview() {

@@ -55,6 +55,8 @@ class CropCanvas {
   // Returns the slider position to write.
   int Place(double zoom, int32_t offsetX, int32_t offsetY);
   void Redraw();
+  // Whether the picture, where it stands now, fills the whole preview.
+  bool CoversPreview() const;
   // Paints the background; the picture stays for a later drag or zoom.
   void ClearPreview();
   // The preview size follows the photo size; pixels that still fit stay.

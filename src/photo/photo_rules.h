@@ -45,6 +45,8 @@ inline constexpr char kStillSaving[] = "这位学生的上一张照片还在保�
 // The largest photo side the size boxes take, in pixels.
 inline constexpr int kMaxPhotoSide = 2000;
 
+// Saving asks first when the picture leaves part of the photo uncovered.
+inline constexpr char kAskUncovered[] = "照片没有铺满，空白处将保存为底色。是否继续保存？";
 // Saving refuses when the preview holds no photo of the student.
 inline constexpr char kNoPhotoToSave[] = "预览中没有这位学生的照片，请先选择、拖入或拍摄照片，再保存。";
 

@@ -218,7 +218,7 @@ void MainWindow::RunStartup() {
                   [this](const std::string& folder) { OpenBatch(folder); });
   classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
-  packaging_.emplace(hwnd_, state_);
+  packaging_.emplace(hwnd_, state_, roster_, preview_);
   followUp_.emplace(hwnd_, state_, roster_);
   camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); });
   presets_->RestoreCategory();

@@ -306,8 +306,8 @@ TEST(Preview, DraggingMovesThePictureAndTheZoomSliderRespectsItsFloor) {
   std::vector<uint8_t> before;
   ASSERT_TRUE(app.Shows(画板1, [&](const auto& px) { return !IsBackground(before = px, kWidth, 153, 100); }));
   app.Drag(画板1, {50, 50}, {60, 50});
-  // Columns 10.. now show what columns 0.. showed; columns 0..9 keep the
-  // earlier paint.
+  // Columns 10.. now show what columns 0.. showed; columns 0..9, which the
+  // picture left, show the background.
   const auto same = [&](const std::vector<uint8_t>& after, int x, int y, int dx) {
     return std::memcmp(&after[(y * kWidth + x) * 3], &before[(y * kWidth + x - dx) * 3], 3) == 0;
   };
@@ -315,7 +315,7 @@ TEST(Preview, DraggingMovesThePictureAndTheZoomSliderRespectsItsFloor) {
     bool moved = true;
     for (int y : {20, 100, 180}) {
       for (int x = 10; x < kWidth; x += 13) moved = moved && same(after, x, y, 10);
-      for (int x = 0; x < 10; x += 3) moved = moved && same(after, x, y, 0);
+      for (int x = 0; x < 10; x += 3) moved = moved && IsBackground(after, kWidth, x, y);
     }
     return moved;
   }));

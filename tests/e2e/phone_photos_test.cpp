@@ -120,6 +120,12 @@ TEST_F(PhonePhotos, EachShowsUprightAndSavesOrIsRefusedWithItsReason) {
     })) << "upright quadrants";
 
     app_.Click(保存照片);
+    if (drawn < 154) {  // a portrait leaves a band on the right: saving asks first
+      const auto box = app_.WaitMessageBox();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
+      box->Press(IDYES);
+    }
     ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(row, 4) == "合格"; })) << app_.RosterCell(row, 4);
     const auto photo = Photo(row);
     ASSERT_TRUE(photo);

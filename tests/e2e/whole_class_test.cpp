@@ -190,7 +190,7 @@ TEST_F(WholeClass, EveryStudentGetsAPhotoOverTwoRunsAndTheArchiveHoldsThemAll) {
 
   app_->SetText(班级名称, "2026级三班");
   app_->Click(制压缩包);
-  ExpectBox("班级名称是否正确？ ", "请您确认：");
+  ExpectBox("班级名称是否正确？\n「2026级三班」", "请您确认：");
   ExpectBox("成功制作压缩包，打开压缩包所在文件夹请点击确定，否则请取消。 ", "请您选择：", IDCANCEL);
   const auto entries = test::ReadArchive(dir_ / "2026级三班.zip");
   std::set<std::string> expected;
