@@ -21,7 +21,7 @@ ClassFile ClassFileFor(std::string_view typedClassName, std::string_view suffix,
   result.className = std::string(name);
   result.fileName = result.className + std::string(suffix);
   if (result.className.empty()) {
-    result.refusal = "请先在“班级名称”中填写班级名称。";
+    result.refusal = "班级名称是空的，请填写班级名称后再制作" + std::string(what) + "。";
   } else if (const auto fault = FileNameFault(result.fileName)) {
     result.refusal = "班级名称“" + result.className + "”不能用作" + std::string(what) + "的名称：文件名“" +
                      result.fileName + "”" + *fault + "，请修改班级名称。";

@@ -181,17 +181,4 @@ std::string LeftOutNote(int leftOut) {
   return "images 中有" + IntToText(leftOut) + "个文件不属于当前名单，未打包。";
 }
 
-std::optional<std::string> ArchiveClassName(std::string_view typed) {
-  static constexpr std::string_view kFullWidthSpace = "\u3000";
-  for (bool trimmed = true; trimmed;) {
-    const size_t before = typed.size();
-    typed = TrimBlanks(typed);
-    if (typed.starts_with(kFullWidthSpace)) typed.remove_prefix(kFullWidthSpace.size());
-    if (typed.ends_with(kFullWidthSpace)) typed.remove_suffix(kFullWidthSpace.size());
-    trimmed = typed.size() != before;
-  }
-  if (typed.empty()) return std::nullopt;
-  return std::string(typed);
-}
-
 }  // namespace xj

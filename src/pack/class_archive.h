@@ -70,9 +70,4 @@ std::string FaultMessage(const Roster& roster, const std::vector<StudentFault>& 
 // The note on files that were left out; empty when there are none.
 std::string LeftOutNote(int leftOut);
 
-// The class name as the archive's file name takes it: blanks at either
-// end (ASCII and the full-width space) are not part of it. nullopt when
-// nothing is left.
-std::optional<std::string> ArchiveClassName(std::string_view typed);
-
 }  // namespace xj

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
+#include "followup/class_file.h"
 #include "pack/zip_archiver_win32.h"
 #include "roster/photo_store.h"
 #include "shell/control_ids.h"
@@ -107,20 +108,12 @@ void Packaging::OnClick() {
     return;
   }
   // The class name is read once: the box takes input while packing runs.
-  const auto className = ArchiveClassName(GetText(Control(班级名称)));
-  if (!className) {
-    ShowMessage(window_, "班级名称是空的，请填写班级名称后再制作压缩包。", "提示：");
+  const ClassFile classFile = ClassFileFor(GetText(Control(班级名称)), ".zip", "压缩包");
+  if (classFile.refusal) {
+    ShowMessage(window_, *classFile.refusal, "提示：");
     return;
   }
-  // The archive goes beside the program and nowhere else.
-  if (const auto fault = FileNameFault(*className + ".zip")) {
-    ShowMessage(window_,
-                "班级名称“" + *className + "”不能用作压缩包的名称：文件名“" + *className + ".zip”" + *fault +
-                    "，请修改班级名称。",
-                "提示：");
-    return;
-  }
-  if (!ShowMessage(window_, "班级名称是否正确？\n「" + *className + "」", "请您确认：", MessageButtons::kOkCancel))
+  if (!ShowMessage(window_, "班级名称是否正确？\n「" + classFile.className + "」", "请您确认：", MessageButtons::kOkCancel))
     return;
   // Checked now, not at the last 一键检测: photos can change in between,
   // from another copy of the program or from Explorer.
@@ -139,7 +132,7 @@ void Packaging::OnClick() {
     ShowMessage(window_, "名单中没有学生，没有制作压缩包。", "温馨提示：");
     return;
   }
-  const std::string archive = state_.runDirectory + "\\" + *className + ".zip";
+  const std::string archive = state_.runDirectory + "\\" + classFile.fileName;
   const PackResult packed = PackFiles(plan.entries, archive);
   if (!packed.complete) {
     const std::string failed = packed.failedSource.empty()

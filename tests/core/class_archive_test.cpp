@@ -207,18 +207,5 @@ TEST(FaultMessage, NamesTenStudentsAtMostThenCountsThemAll) {
   }
 }
 
-TEST(ArchiveClassName, BlanksAtEitherEndAreNoPartOfTheName) {
-  const struct {
-    const char* typed;
-    std::optional<std::string> name;
-  } cases[] = {
-      {"2019级一班", "2019级一班"},     {"", std::nullopt},
-      {"   ", std::nullopt},            {"\t \u3000 ", std::nullopt},
-      {"  2019级一班 ", "2019级一班"}, {"\u30002019级 一班\u3000 ", "2019级 一班"},
-      {"2019级•一班", "2019级•一班"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(ArchiveClassName(c.typed), c.name) << '"' << c.typed << '"';
-}
-
 }  // namespace
 }  // namespace xj
