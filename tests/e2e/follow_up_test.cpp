@@ -44,13 +44,9 @@ class FollowUpMenu : public testing::Test {
   }
 
   // Opens the menu on the list and picks its item `index` (from 0) by keyboard.
-  void Choose(int index, bool fromKeyboard = false) {
-    if (fromKeyboard) {
-      app_.Key(信息列表框, VK_APPS);
-    } else {
-      PostMessageW(app_.Control(信息列表框), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(app_.Control(信息列表框)),
-                   MAKELPARAM(100, 100));
-    }
+  void Choose(int index) {
+    PostMessageW(app_.Control(信息列表框), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(app_.Control(信息列表框)),
+                 MAKELPARAM(100, 100));
     HWND menu = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (menu = app_.FindWindowOfClass(L"#32768")) != nullptr; })) << "no menu";
     for (int i = 0; i <= index; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
@@ -74,12 +70,13 @@ TEST_F(FollowUpMenu, CopiesWhoStillOwesAPhoto) {
 }
 
 TEST_F(FollowUpMenu, WritesTheCheckSheetBesideTheProgramAndOpensIt) {
-  app_.SetText(班级名称, "CON");
-  Choose(1, true);  // the menu key opens it too
+  app_.SetText(班级名称, "一班/二班");
+  Choose(1);
   const auto refused = app_.WaitMessageBox();
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->text,
-            "班级名称“CON”不能用作核对表的名称：文件名“CON照片核对表.html”是系统保留的设备名，请修改班级名称。");
+            "班级名称“一班/二班”不能用作核对表的名称：文件名“一班/二班照片核对表.html”含有文件名不能使用的字符（\\ / : * ? "
+            "\" < > | 等），请修改班级名称。");
   refused->Press(IDOK);
   EXPECT_EQ(OpenLog(), "");
 

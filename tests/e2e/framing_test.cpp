@@ -120,6 +120,11 @@ TEST(Categories, ALargeCustomSizeIsShownSmallerAndCoversNoControl) {
         << "zoom and drag still work";
     EXPECT_TRUE(app.Screenshot(ArtifactPath("large_custom_size.bmp")));
     app.Click(保存照片);
+    // The drag uncovers the picture's right and lower edge: saving asks first.
+    const auto box = app.WaitMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
+    box->Press(IDYES);
     ASSERT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; })) << app.RosterCell(0, 4);
     const auto photo = dir.Read("images\\110101200901010011.jpg");
     ASSERT_TRUE(photo);

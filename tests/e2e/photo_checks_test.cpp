@@ -135,6 +135,12 @@ TEST_F(PhotoChecks, ThePreviewsMenuTurnsThePictureAndTheTurnIsSaved) {
     EXPECT_TRUE(app_.Shows(画板1, [&](const auto& px) { return SameAsScreen(expected, px); }));
     DeleteFileW(Widen(dir_ / (std::string("images\\") + kWang + ".jpg")).c_str());
     app_.Click(保存照片);
+    if (c.quarters % 2 == 0) {  // upright, the 300x400 picture leaves a band on the right: saving asks first
+      const auto box = app_.WaitMessageBox();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
+      box->Press(IDYES);
+    }
     ASSERT_TRUE(WaitUntil([&] { return Photo(kWang).has_value(); })) << app_.RosterCell(0, 4);
     EXPECT_EQ(app_.RosterCell(0, 4), "合格");
     EXPECT_EQ(Photo(kWang), EncodeJpeg(expected, 100));

@@ -151,6 +151,8 @@ class WholeClass : public testing::Test {
     for (int row = from; row < to; ++row) {
       Select(row);
       app_->DropFiles({dir_ / (row % 2 ? "portrait_a.jpg" : "portrait_b.jpg")});
+      // portrait_b is narrower than the photo: fast mode asks before it saves the band.
+      if (row % 2 == 0) ExpectBox("照片没有铺满，空白处将保存为底色。是否继续保存？", "请您确认：", IDYES);
       ASSERT_TRUE(Verdict(row, "合格")) << row << " " << app_->RosterCell(row, 4);
     }
   }
