@@ -2,6 +2,7 @@
 
 #include "base/file_io.h"
 #include "base/text.h"
+#include "photo/picture.h"
 #include "roster/class_check.h"
 #include "roster/photo_store.h"
 
@@ -157,11 +158,13 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 std::optional<std::string_view> PictureMimeType(std::string_view bytes) {
-  if (bytes.starts_with("\xFF\xD8\xFF")) return "image/jpeg";
-  if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return "image/png";
-  if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return "image/gif";
-  if (bytes.starts_with("BM")) return "image/bmp";
-  return std::nullopt;
+  switch (SniffPicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
+    case PictureFormat::kJpeg: return "image/jpeg";
+    case PictureFormat::kPng: return "image/png";
+    case PictureFormat::kGif: return "image/gif";
+    case PictureFormat::kBmp: return "image/bmp";
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace xj

@@ -4,18 +4,12 @@
 #include <array>
 #include <map>
 
+#include "base/text.h"
 #include "photo/photo_rules.h"
 #include "photo/picture.h"
 
 namespace xj {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // The student as the roster shows them: by 序号, or by row without one.
 std::string StudentLabel(const RosterEntry& entry) {
@@ -56,7 +50,7 @@ bool IsPictureFileName(std::string_view name) {
   if (dot == std::string_view::npos) return false;
   static constexpr std::array<std::string_view, 13> kExtensions{
       ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".bmp", ".ico", ".cur", ".pcx", ".heic", ".heif", ".webp"};
-  const std::string extension = Lower(name.substr(dot));
+  const std::string extension = AsciiLower(name.substr(dot));
   return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
 }
 
@@ -83,7 +77,7 @@ FileLook LookAt(const FolderEntry& file) {
   static constexpr std::string_view kUnsupported[] = {
       ".tif", ".tiff", ".dng", ".avif", ".heics", ".jxl", ".psd", ".raw", ".cr2", ".cr3", ".crw", ".nef", ".nrw",
       ".arw", ".srf", ".sr2", ".orf", ".rw2", ".raf", ".pef", ".srw", ".x3f", ".3fr", ".erf", ".kdc", ".mrw", ".rwl"};
-  const std::string extension = Lower(std::string_view(file.name).substr(dot));
+  const std::string extension = AsciiLower(std::string_view(file.name).substr(dot));
   return std::find(std::begin(kUnsupported), std::end(kUnsupported), extension) != std::end(kUnsupported)
              ? FileLook::kUnsupported
              : FileLook::kOther;
