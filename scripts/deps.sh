@@ -162,7 +162,14 @@ recipe_dlib() {
 # Phones' pictures: HEIC (HEVC stills, libheif over libde265) and WebP.
 # Decoders only, static, without tools, examples, encoders or plugin
 # loading; the three take minutes, so they are kept outside the clone.
+#
+# On Windows libde265 locks with kernel mutex objects: every lock is a
+# system call, and under Wine a trip to the server, thousands of them per
+# picture. Built with winpthreads (the toolchain's, already in the
+# program) it locks in user space as it does on Linux.
 recipe_libde265() {
+  sed -i 's/^#ifndef _WIN32$/#if !defined(_WIN32) || defined(__MINGW32__)/' libde265/threads.h libde265/threads.cc
+  ! grep -q '^#ifndef _WIN32$' libde265/threads.h libde265/threads.cc || return 1
   cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF >/dev/null
@@ -170,8 +177,15 @@ recipe_libde265() {
 }
 
 # libde265 is found in the arch's prefix, where build_cached_dep has put it.
+# The decoder hands each picture to a worker thread of libde265's and only
+# waits for it: handing over for nothing, and under Wine each hand-over goes
+# through the server. Without the worker libde265 decodes in the calling
+# thread; the grid's tiles still go side by side, in libheif's own threads.
 recipe_libheif() {
   local de265="$DEPS/$ARCH"
+  sed -i 's/^\( *\)de265_start_worker_threads(decoder->ctx, 1);/\1\/\/ no worker thread/' \
+    libheif/plugins/heif_decoder_libde265.cc
+  ! grep -q 'de265_start_worker_threads' libheif/plugins/heif_decoder_libde265.cc || return 1
   cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_C_FLAGS=-DLIBDE265_STATIC_BUILD -DCMAKE_CXX_FLAGS=-DLIBDE265_STATIC_BUILD \
