@@ -310,8 +310,11 @@ PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHei
 
 PhotoVerdict CheckPhotoFile(std::span<const uint8_t> bytes, int expectedWidth, int expectedHeight,
                             const FaceFinder& finder) {
-  // A truncated JPEG decodes with warnings; the loader calls that damaged.
-  const PictureResult read = ReadPicture(bytes);
+  // The registry takes JPEGs only: a PNG copied under the student's name
+  // is as unreadable to it as a text file. A truncated JPEG decodes with
+  // warnings; the loader calls that damaged.
+  const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+  const PictureResult read = jpeg ? ReadPicture(bytes) : PictureResult(std::nullopt);
   if (!read.picture) {
     PhotoVerdict verdict;
     verdict.faults.push_back(PhotoFault::kUnreadable);

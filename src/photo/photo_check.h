@@ -87,7 +87,7 @@ struct PhotoSource {
 // `finder` is used on this thread only (it is not thread-safe).
 PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHeight, const FaceFinder& finder,
                         const PhotoSource& source = {});
-// A photo file as it lies on disk: 无法读取 when it is not a picture the
+// A photo file as it lies on disk: 无法读取 when it is not a JPEG the
 // loader decodes whole.
 PhotoVerdict CheckPhotoFile(std::span<const uint8_t> bytes, int expectedWidth, int expectedHeight,
                             const FaceFinder& finder);

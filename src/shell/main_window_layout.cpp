@@ -62,7 +62,9 @@ constexpr SpinSpec kSpins[] = {
 };
 
 constexpr ListColumn kRosterColumns[] = {
-    {"序号", 40}, {"姓名", 60}, {"性别", 40}, {"身份证号码", 130}, {"生成照片情况", 90},
+    // 照片检查 stays narrow: a long result ends in "..." and the row's
+    // tooltip holds it whole.
+    {"序号", 36}, {"姓名", 52}, {"性别", 36}, {"身份证号码", 122}, {"生成照片情况", 50}, {"照片检查", 50},
 };
 
 }  // namespace

@@ -160,7 +160,7 @@ void MainWindow::CreateControls() {
   roster_.Attach(Control(信息列表框));
 
   HWND list = Control(信息列表框);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
   int index = 0;
   for (const ListColumn& c : RosterColumns()) {
     std::wstring header = Widen(c.header);
@@ -270,6 +270,7 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
 
 void MainWindow::OnTimer(UINT_PTR id) {
   if (id == 弹窗时钟 && bulletin_) bulletin_->OnSlideTick();
+  if (id == 检测时钟 && classCheck_) classCheck_->CheckPhotosStep();
 }
 
 LRESULT MainWindow::OnSpinArrows(const NMHDR& header) {

@@ -12,6 +12,7 @@
 #include "roster/photo_store.h"
 #include "settings/startup.h"
 #include "shell/control_ids.h"
+#include "shell/photo_checker_win32.h"
 #include "shell/windows/batch_window_win32.h"
 
 namespace xj {
@@ -58,6 +59,8 @@ void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::strin
                 "提示！");
     return;
   }
+  const PixelCanvas& size = preview_.State().Pixels();
+  roster_.SetPhotoCheck(student.row, CheckPhotoFileAt(target, size.Width(), size.Height()));
   if (IsChecked(Control(高速选择框))) roster_.SelectRow(student.row + 1);
 }
 

@@ -52,6 +52,7 @@ class PhotoSaver {
     bool written = false;
     int64_t kb = 0;
     bool black = false;  // every pixel black: a camera that gave no picture
+    double sourceScale = 0;  // photo pixels per source pixel, for the photo check
   };
   // Any thread: the new photo goes beside the old one.
   static void Encode(Job& job);

@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
 TEST_F(MainWindowTest, RosterListHasItsFiveColumnsAndStyle) {
   EXPECT_EQ(app_.ListColumns(信息列表框),
             (std::vector<std::pair<std::string, int>>{
-                {"序号", 40}, {"姓名", 60}, {"性别", 40}, {"身份证号码", 130}, {"生成照片情况", 90}}));
+                {"序号", 36}, {"姓名", 52}, {"性别", 36}, {"身份证号码", 122}, {"生成照片情况", 50}, {"照片检查", 50}}));
   const LONG_PTR style = app_.Style(信息列表框);
   EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
   EXPECT_TRUE(style & LVS_SINGLESEL);

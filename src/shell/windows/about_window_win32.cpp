@@ -1,4 +1,4 @@
-#include "shell/shell/windows/about_window_win32.h"
+#include "shell/windows/about_window_win32.h"
 
 #include <commctrl.h>
 
