@@ -7,9 +7,10 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 # Compiled objects are kept outside the clone by ccache, with paths taken
-# relative to the checkout, so a fresh clone (CI's) or a second worktree
+# relative to the checkout (and the compile folder left out of the debug
+# information's hash), so a fresh clone (CI's) or a second worktree
 # compiles only what differs.
-export CCACHE_BASEDIR="$ROOT" CCACHE_DIR="${CCACHE_DIR:-/var/cache/xjzp-ccache}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 CCACHE_DIR="${CCACHE_DIR:-/var/cache/xjzp-ccache}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 configure() {  # DIR [cmake args...]
   local dir="$1"
   shift

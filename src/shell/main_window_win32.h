@@ -20,8 +20,8 @@
 #include "shell/photo_saver_win32.h"
 #include "shell/preview_pane_win32.h"
 #include "shell/roster_list_win32.h"
-#include "shell/windows/about_window_win32.h"
 #include "shell/template_import_win32.h"
+#include "shell/windows/about_window_win32.h"
 #include "shell/windows/bulletin_win32.h"
 #include "shell/windows/camera_window_win32.h"
 
