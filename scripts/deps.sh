@@ -159,6 +159,44 @@ recipe_dlib() {
   cp dlib-models/shape_predictor_5_face_landmarks.dat "$DEPS_PREFIX/share/dlib/"
 }
 
+# Phones' pictures: HEIC (HEVC stills, libheif over libde265) and WebP.
+# Decoders only, static, without tools, examples, encoders or plugin
+# loading; the three take minutes, so they are kept outside the clone.
+recipe_libde265() {
+  cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF >/dev/null
+  nice -n 10 cmake --build "build-$ARCH" --target install >/dev/null
+}
+
+# libde265 is found in the arch's prefix, where build_cached_dep has put it.
+recipe_libheif() {
+  local de265="$DEPS/$ARCH"
+  cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_C_FLAGS=-DLIBDE265_STATIC_BUILD -DCMAKE_CXX_FLAGS=-DLIBDE265_STATIC_BUILD \
+    -DENABLE_PLUGIN_LOADING=OFF -DWITH_EXAMPLES=OFF -DBUILD_TESTING=OFF -DWITH_GDK_PIXBUF=OFF \
+    -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF \
+    -DLIBDE265_INCLUDE_DIR="$de265/include" -DLIBDE265_LIBRARY="$de265/lib/libde265.a" \
+    -DWITH_X265=OFF -DWITH_DAV1D=OFF -DWITH_AOM_ENCODER=OFF -DWITH_AOM_DECODER=OFF \
+    -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF -DWITH_DEFLATE_HEADER_COMPRESSION=OFF >/dev/null
+  nice -n 10 cmake --build "build-$ARCH" --target install >/dev/null
+}
+
+# Only the decoding half of libwebp (its webpdecoder library); EXIF is
+# read by the program from the container itself.
+recipe_libwebp() {
+  cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
+    -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF \
+    -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_LIBWEBPMUX=OFF \
+    -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF >/dev/null
+  nice -n 10 cmake --build "build-$ARCH" --target webpdecoder >/dev/null
+  mkdir -p "$DEPS_PREFIX/include/webp" "$DEPS_PREFIX/lib"
+  cp src/webp/decode.h src/webp/types.h "$DEPS_PREFIX/include/webp/"
+  cp "build-$ARCH/libwebpdecoder.a" "$DEPS_PREFIX/lib/"
+}
+
 if [ "$ARCH" = native ]; then
   build_dep dlib recipe_dlib
   exit 0
@@ -170,3 +208,6 @@ build_dep giflib recipe_giflib
 build_dep zlib recipe_minizip
 build_dep libxml2 recipe_libxml2
 build_dep dlib recipe_dlib
+build_cached_dep libde265 recipe_libde265
+build_cached_dep libheif recipe_libheif
+build_cached_dep libwebp recipe_libwebp

@@ -25,6 +25,7 @@ mkdir -p "$OUT"
 # starts no 64-bit program.
 i686-w64-mingw32-strip -o "$OUT/xjzp.exe" "$WIN32_BUILD/src/xjzp.exe"
 cp "$ROOT/assets/template/数据模板.xls" "$OUT/"
+"$ROOT/scripts/licences.sh" "$OUT/许可.txt"
 cp "$ROOT/docs/guide/使用说明.html" "$OUT/"
 "$ROOT/scripts/guide_shots.sh" "$OUT/使用说明图片"
 

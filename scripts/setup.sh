@@ -14,9 +14,11 @@ PACKAGES=(
   nasm dpkg-dev googletest
   libjpeg62-turbo-dev libjpeg-turbo-progs libpng-dev libgif-dev libfreexl-dev
   libminizip-dev libxml2-dev python3-openpyxl zip unzip p7zip-full python3
+  libheif-dev libde265-dev libwebp-dev curl
   libz-mingw-w64-dev
   clang libclang-rt-14-dev
   qemu-system-x86 debootstrap
+  chromium poppler-utils
 )
 # Callers that need more (the package's trial needs LibreOffice) name it.
 PACKAGES+=("$@")

@@ -37,6 +37,9 @@ bool IsDirectory(const std::string& path);
 bool EnsureDirectory(const std::string& path);
 
 std::optional<std::string> ReadFileBytes(const std::string& path);
+// At most the first `limit` bytes, for telling a file's kind by its
+// content without reading all of it.
+std::optional<std::string> ReadFileHead(const std::string& path, size_t limit);
 
 // Writes a temporary file beside the target and moves it over the target
 // only when complete, so a crash never leaves a half-written file. A

@@ -29,6 +29,22 @@ bool EnsureDirectory(const std::string& path) {
   return IsDirectory(path);
 }
 
+std::optional<std::string> ReadFileHead(const std::string& path, size_t limit) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes(limit, '\0');
+  size_t used = 0;
+  while (used < limit) {
+    const ssize_t n = read(fd, bytes.data() + used, limit - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    used += static_cast<size_t>(n);
+  }
+  close(fd);
+  bytes.resize(used);
+  return bytes;
+}
+
 std::optional<std::string> ReadFileBytes(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

@@ -19,8 +19,11 @@ void SetChecked(HWND button, bool checked) {
 }
 
 bool ShowMessage(HWND owner, std::string_view text, std::string_view title, MessageButtons buttons) {
-  const UINT type = buttons == MessageButtons::kOkCancel ? MB_OKCANCEL : MB_OK;
-  return MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), type) == IDOK;
+  const UINT type = buttons == MessageButtons::kOkCancel ? MB_OKCANCEL
+                    : buttons == MessageButtons::kYesNo  ? MB_YESNO
+                                                         : MB_OK;
+  const int answer = MessageBoxW(owner, Widen(text).c_str(), Widen(title).c_str(), type);
+  return answer == IDOK || answer == IDYES;
 }
 
 HFONT CreateInterfaceFont() {

@@ -13,9 +13,9 @@ std::string GetText(HWND hwnd);
 bool IsChecked(HWND button);
 void SetChecked(HWND button, bool checked);
 
-enum class MessageButtons { kOk, kOkCancel };
+enum class MessageButtons { kOk, kOkCancel, kYesNo };
 
-// A modal message box without an icon; true when the user chose OK.
+// A modal message box without an icon; true when the user chose OK or 是.
 bool ShowMessage(HWND owner, std::string_view text, std::string_view title,
                  MessageButtons buttons = MessageButtons::kOk);
 

@@ -1,5 +1,7 @@
 #include "photo/crop_canvas.h"
 
+#include "photo/picture_turn.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -34,6 +36,12 @@ std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool 
   return sliderPosition;
 }
 
+std::optional<int> CropCanvas::TurnPicture(int quarters) {
+  if (!picture_) return std::nullopt;
+  Picture turned = xj::TurnPicture(*picture_, quarters);
+  return ShowPicture(std::move(turned), false, true, pictureKind_);
+}
+
 int CropCanvas::Place(double zoom, int32_t offsetX, int32_t offsetY) {
   zoom_ = zoom;
   offsetX_ = offsetX;
@@ -56,9 +64,18 @@ void CropCanvas::Rescale() {
 void CropCanvas::Redraw() {
   Rescale();
   if (scaled_) {
+    // Where the picture does not reach, the photo is the background: what
+    // an earlier paint left there would be saved as part of it.
+    canvas_.Clear();
     scaled_->DrawOn(canvas_, offsetX_, offsetY_);
     content_ = pictureKind_;
   }
+}
+
+bool CropCanvas::CoversPreview() const {
+  if (!scaled_) return false;
+  const int64_t right = int64_t{offsetX_} + scaled_->Width(), bottom = int64_t{offsetY_} + scaled_->Height();
+  return offsetX_ <= 0 && offsetY_ <= 0 && right >= canvas_.Width() && bottom >= canvas_.Height();
 }
 
 void CropCanvas::ClearPreview() {

@@ -45,11 +45,18 @@ class CropCanvas {
   // nullopt to leave it.
   std::optional<int> ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst,
                                  PreviewContent kind = PreviewContent::kPhoto);
+  // Turns the picture `quarters` quarter turns clockwise, pixel for pixel,
+  // and fits it again as a new picture is; what saving and framing see
+  // from then on is the turned picture. Returns the slider position to
+  // write, nullopt when there is no picture.
+  std::optional<int> TurnPicture(int quarters);
   // Puts the picture shown at `zoom` with its top-left corner at the
   // offset (a framing); the slider's floor stays where fitting put it.
   // Returns the slider position to write.
   int Place(double zoom, int32_t offsetX, int32_t offsetY);
   void Redraw();
+  // Whether the picture, where it stands now, fills the whole preview.
+  bool CoversPreview() const;
   // Paints the background; the picture stays for a later drag or zoom.
   void ClearPreview();
   // The preview size follows the photo size; pixels that still fit stay.

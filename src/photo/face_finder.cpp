@@ -1,5 +1,7 @@
 #include "photo/face_finder.h"
 
+#include "photo/picture_turn.h"
+
 #include <dlib/image_processing.h>
 #include <dlib/image_processing/frontal_face_detector.h>
 
@@ -61,6 +63,24 @@ GreyPicture ReduceToGrey(const Picture& picture, int maxSide) {
   return grey;
 }
 
+GreyPicture TurnGrey(const GreyPicture& grey, int quarters, int pictureWidth, int pictureHeight) {
+  GreyPicture turned;
+  const bool across = NormalQuarters(quarters) % 2 == 1;
+  turned.width = across ? grey.height : grey.width;
+  turned.height = across ? grey.width : grey.height;
+  turned.scale = grey.scale;
+  turned.pixels.resize(grey.pixels.size());
+  TurnPixels(grey.pixels.data(), grey.width, grey.height, 1, turned.pixels.data(), quarters);
+  // The part of the picture the copy covers, turned with the picture.
+  const double factor = 1 / grey.scale;
+  const TurnedPoint a = TurnPoint(grey.originX, grey.originY, pictureWidth, pictureHeight, quarters);
+  const TurnedPoint b = TurnPoint(grey.originX + grey.width * factor, grey.originY + grey.height * factor,
+                                  pictureWidth, pictureHeight, quarters);
+  turned.originX = std::min(a.x, b.x);
+  turned.originY = std::min(a.y, b.y);
+  return turned;
+}
+
 bool LooksLikeRealFace(const Face& face) {
   const double width = face.Width();
   if (width <= 0) return false;
@@ -84,8 +104,27 @@ bool LooksLikeRealFace(const Face& face) {
   return face.score >= kMinRealScore;
 }
 
+namespace {
+
+// The second look, at twice the size, needs only the finer levels of the
+// detector's pyramid: from the fifth level on (each 5/6 of the last) it
+// sees what the first look already saw.
+constexpr unsigned long kSecondLookLevels = 4;
+
+dlib::frontal_face_detector FinerLevelsOnly(const dlib::frontal_face_detector& detector) {
+  dlib::frontal_face_detector::image_scanner_type scanner;
+  scanner.copy_configuration(detector.get_scanner());
+  scanner.set_max_pyramid_levels(kSecondLookLevels);
+  std::vector<dlib::frontal_face_detector::feature_vector_type> weights;
+  for (unsigned long i = 0; i < detector.num_detectors(); ++i) weights.push_back(detector.get_w(i));
+  return dlib::frontal_face_detector(scanner, detector.get_overlap_tester(), weights);
+}
+
+}  // namespace
+
 struct FaceFinder::Impl {
   mutable dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+  mutable dlib::frontal_face_detector finerLevels = FinerLevelsOnly(detector);
   dlib::shape_predictor predictor;
 };
 
@@ -102,13 +141,36 @@ FaceFinder::FaceFinder(std::span<const uint8_t> model) : impl_(std::make_unique<
 
 FaceFinder::~FaceFinder() = default;
 
+namespace {
+bool AnyReal(const std::vector<Face>& faces) {
+  return std::any_of(faces.begin(), faces.end(), [](const Face& f) { return f.real; });
+}
+}  // namespace
+
+FaceFinder::Upright FaceFinder::FindUpright(const Picture& picture) const {
+  const GreyPicture grey = ReduceToGrey(picture, kDetectSide);
+  Upright upright{0, Find(grey)};
+  if (AnyReal(upright.faces)) return upright;
+  Upright turned;
+  int turnsWithFace = 0;
+  for (int quarters : {1, 3}) {
+    std::vector<Face> faces = Find(TurnGrey(grey, quarters, picture.width, picture.height));
+    if (AnyReal(faces)) {
+      ++turnsWithFace;
+      turned = {quarters, std::move(faces)};
+    }
+  }
+  if (turnsWithFace == 1) return turned;
+  if (std::max(picture.width, picture.height) > kDetectSide) upright.faces = FindSmall(picture);
+  return upright;
+}
+
 std::vector<Face> FaceFinder::Find(const Picture& picture) const {
   std::vector<Face> faces = Find(ReduceToGrey(picture, kDetectSide));
   // A face small in the frame may be below the detector's least size in
   // the reduced copy: look once more at twice the size.
   const bool found = std::any_of(faces.begin(), faces.end(), [](const Face& f) { return f.real; });
-  if (!found && std::max(picture.width, picture.height) > kDetectSide)
-    faces = Find(ReduceToGrey(picture, 2 * kDetectSide));
+  if (!found && std::max(picture.width, picture.height) > kDetectSide) faces = FindSmall(picture);
   return faces;
 }
 
@@ -122,19 +184,21 @@ dlib::array2d<unsigned char> DlibImage(const GreyPicture& grey) {
 }
 
 Face Landmarks(const dlib::shape_predictor& predictor, const dlib::array2d<unsigned char>& image,
-               const dlib::rectangle& box, double scale) {
+               const dlib::rectangle& box, const GreyPicture& grey) {
+  const double scale = grey.scale;
   const dlib::full_object_detection shape = predictor(image, box);
   const double back = 1.0 / scale;
-  const auto up = [back](PointF p) { return PointF{(p.x + 0.5) * back, (p.y + 0.5) * back}; };
+  const double ox = grey.originX, oy = grey.originY;
+  const auto up = [=](PointF p) { return PointF{ox + (p.x + 0.5) * back, oy + (p.y + 0.5) * back}; };
   // Two corners for each eye, then under the nose.
   PointF a = Mean(shape.part(0), shape.part(1));
   PointF b = Mean(shape.part(2), shape.part(3));
   if (a.x > b.x) std::swap(a, b);
   Face face;
-  face.left = box.left() * back;
-  face.top = box.top() * back;
-  face.right = (box.right() + 1) * back;
-  face.bottom = (box.bottom() + 1) * back;
+  face.left = ox + box.left() * back;
+  face.top = oy + box.top() * back;
+  face.right = ox + (box.right() + 1) * back;
+  face.bottom = oy + (box.bottom() + 1) * back;
   face.leftEye = up(a);
   face.rightEye = up(b);
   face.nose = up(PointF{static_cast<double>(shape.part(4).x()), static_cast<double>(shape.part(4).y())});
@@ -143,16 +207,18 @@ Face Landmarks(const dlib::shape_predictor& predictor, const dlib::array2d<unsig
 
 }  // namespace
 
-std::vector<Face> FaceFinder::Find(const GreyPicture& grey) const {
+std::vector<Face> FaceFinder::Find(const GreyPicture& grey) const { return Detect(grey, false); }
+
+std::vector<Face> FaceFinder::Detect(const GreyPicture& grey, bool finerLevelsOnly) const {
   std::vector<Face> faces;
   if (grey.width < 20 || grey.height < 20) return faces;
   const dlib::array2d<unsigned char> image = DlibImage(grey);
   std::vector<dlib::rect_detection> detections;
-  impl_->detector(image, detections, kAdjustThreshold);
+  (finerLevelsOnly ? impl_->finerLevels : impl_->detector)(image, detections, kAdjustThreshold);
   std::sort(detections.begin(), detections.end(),
             [](const auto& a, const auto& b) { return a.detection_confidence > b.detection_confidence; });
   for (const auto& detection : detections) {
-    Face face = Landmarks(impl_->predictor, image, detection.rect, grey.scale);
+    Face face = Landmarks(impl_->predictor, image, detection.rect, grey);
     face.score = detection.detection_confidence;
     face.real = LooksLikeRealFace(face);
     faces.push_back(face);
@@ -160,8 +226,14 @@ std::vector<Face> FaceFinder::Find(const GreyPicture& grey) const {
   return faces;
 }
 
+std::vector<Face> FaceFinder::FindSmall(const Picture& picture) const {
+  // Callers look only when the picture is larger than the first look's
+  // copy, so this copy is between one and two times that one's size.
+  return Detect(ReduceToGrey(picture, 2 * kDetectSide), true);
+}
+
 Face FaceFinder::FaceAt(const GreyPicture& grey, int left, int top, int right, int bottom) const {
-  return Landmarks(impl_->predictor, DlibImage(grey), dlib::rectangle(left, top, right - 1, bottom - 1), grey.scale);
+  return Landmarks(impl_->predictor, DlibImage(grey), dlib::rectangle(left, top, right - 1, bottom - 1), grey);
 }
 
 }  // namespace xj

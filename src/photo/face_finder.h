@@ -34,8 +34,15 @@ struct GreyPicture {
   int width = 0, height = 0;
   std::vector<uint8_t> pixels;
   double scale = 1;  // reduced size / picture size
+  // Where the copy's top-left corner lies in the picture, in its pixels
+  // (not 0 for a turned copy, whose dropped remainder moved).
+  double originX = 0, originY = 0;
 };
 GreyPicture ReduceToGrey(const Picture& picture, int maxSide);
+// The reduced copy of a picture of pictureWidth x pictureHeight, turned
+// `quarters` quarter turns clockwise: the copy of the turned picture,
+// without turning the whole picture.
+GreyPicture TurnGrey(const GreyPicture& grey, int quarters, int pictureWidth, int pictureHeight);
 
 // Whether the landmarks of a detection look like an upright face a little
 // turned or tilted at most: eyes apart by a sensible share of the box,
@@ -62,11 +69,26 @@ class FaceFinder {
   // Not safe to call from two threads at once: give each thread its own.
   std::vector<Face> Find(const Picture& picture) const;
   std::vector<Face> Find(const GreyPicture& grey) const;
+
+  // As Find, and when no real face stands upright, the picture turned a
+  // quarter each way is looked at too (a photo taken sideways whose file
+  // does not say so): a turn is taken only when exactly one of the two
+  // shows a real face. `quarters` is then the clockwise turn (1 or 3) and
+  // the faces are in the turned picture's coordinates.
+  struct Upright {
+    int quarters = 0;
+    std::vector<Face> faces;
+  };
+  Upright FindUpright(const Picture& picture) const;
   // The landmarks inside a box given in the grey copy's own pixels (a face
   // marked by hand), in the picture's coordinates like Find; score 0.
   Face FaceAt(const GreyPicture& grey, int left, int top, int right, int bottom) const;
 
  private:
+  // The second look, for a face small in the frame.
+  std::vector<Face> FindSmall(const Picture& picture) const;
+  std::vector<Face> Detect(const GreyPicture& grey, bool finerLevelsOnly) const;
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -104,7 +104,11 @@ Framing FrameFaces(const std::vector<Face>& faces, int pictureWidth, int picture
   return PlaceHead(EstimateHead(choice.face), pictureWidth, pictureHeight, canvasWidth, canvasHeight, rule);
 }
 
-std::string FramingVerdict(const Framing& framing) {
+std::string FramingVerdict(const Framing& framing, int quarters) {
+  if (quarters % 4 != 0) {
+    const char* turn = (quarters % 4 + 4) % 4 == 1 ? "照片是横着的，已向右旋转90°，" : "照片是横着的，已向左旋转90°，";
+    return turn + FramingVerdict(framing);
+  }
   switch (framing.outcome) {
     case FramingOutcome::kFramed: return "已按人脸取景";
     case FramingOutcome::kAdjusted:

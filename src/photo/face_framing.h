@@ -82,7 +82,13 @@ FaceChoice ChooseFace(const std::vector<Face>& faces);
 Framing FrameFaces(const std::vector<Face>& faces, int pictureWidth, int pictureHeight, int canvasWidth,
                    int canvasHeight, const FramingRule& rule = kSchoolFraming);
 
-// What the teacher is told about a framing.
-std::string FramingVerdict(const Framing& framing);
+// What the teacher is told about a framing; `quarters` says the picture
+// was turned that many quarter turns clockwise to find the face.
+std::string FramingVerdict(const Framing& framing, int quarters = 0);
+
+// Whether the framing placed a face (framed or adjusted).
+inline bool FoundFace(const Framing& framing) {
+  return framing.outcome == FramingOutcome::kFramed || framing.outcome == FramingOutcome::kAdjusted;
+}
 
 }  // namespace xj

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "photo/crop_canvas.h"
+#include "photo/picture_turn.h"
 
 namespace xj {
 namespace {
@@ -46,8 +47,10 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
   result.readable = true;
 
   start = std::chrono::steady_clock::now();
-  const std::vector<Face> faces = finder.Find(*picture);
-  result.framing = FrameFaces(faces, picture->width, picture->height, width, height, rule);
+  const FaceFinder::Upright found = finder.FindUpright(*picture);
+  result.quarters = found.quarters;
+  if (found.quarters != 0) picture = TurnPicture(*picture, found.quarters);
+  result.framing = FrameFaces(found.faces, picture->width, picture->height, width, height, rule);
   result.detectSeconds = Since(start);
   if (result.framing.outcome != FramingOutcome::kFramed && result.framing.outcome != FramingOutcome::kAdjusted)
     return result;
@@ -59,6 +62,7 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
     while (finer > 1 && result.framing.zoom * denominator / finer > 1) finer /= 2;
     start = std::chrono::steady_clock::now();
     std::optional<Picture> sharper = DecodePictureScaled(bytes, finer);
+    if (sharper && found.quarters != 0) sharper = TurnPicture(*sharper, found.quarters);
     result.decodeSeconds += Since(start);
     if (sharper) {
       result.framing.zoom = result.framing.zoom * finer / denominator;

@@ -17,6 +17,7 @@ struct FramedPhoto {
   bool readable = false;  // false: not a picture the loader reads
   Framing framing;        // its outcome says whether there is a photo
   std::optional<PixelCanvas> pixels;  // when framed or adjusted
+  int quarters = 0;       // clockwise quarter turns that stood the face upright
   // Where the time went, in seconds.
   double decodeSeconds = 0, detectSeconds = 0, scaleSeconds = 0;
 };

@@ -20,9 +20,19 @@ inline bool InSizeWindow(int64_t kb, int64_t minimum, int64_t maximum) { return 
 inline constexpr uint64_t kUnknownFileSize = 0xFFFFFFFFu;
 
 // The type check of a dropped name: its extension (after the last "."; the
-// whole text without one), lower-cased: 1 for jpg and jpeg, 2 for bmp, 3
-// for png, 0 for anything else.
+// whole text without one), lower-cased: 1 for jpg, jpeg and jfif, 2 for
+// bmp, 3 for png, 4 for heic and heif, 5 for webp, 0 for anything else.
 int DroppedFileKind(std::string_view name);
+
+// The message for a refused drop, naming what a drop takes.
+std::string RefusedDropMessage();
+
+// The filter of the photo file dialog, entries and patterns separated by
+// "|": one entry a format, then one for every name the loader reads.
+std::string PhotoDialogFilter();
+
+// What to do with a picture in a format the program does not read.
+inline constexpr char kSaveAsJpeg[] = "请用手机或看图软件另存为JPG";
 
 // The message for a photo file the preview cannot show: the file's name
 // and the reason.
@@ -35,6 +45,8 @@ inline constexpr char kStillSaving[] = "这位学生的上一张照片还在保�
 // The largest photo side the size boxes take, in pixels.
 inline constexpr int kMaxPhotoSide = 2000;
 
+// Saving asks first when the picture leaves part of the photo uncovered.
+inline constexpr char kAskUncovered[] = "照片没有铺满，空白处将保存为底色。是否继续保存？";
 // Saving refuses when the preview holds no photo of the student.
 inline constexpr char kNoPhotoToSave[] = "预览中没有这位学生的照片，请先选择、拖入或拍摄照片，再保存。";
 

@@ -25,9 +25,10 @@ inline constexpr int kPreviewTop = 8;
 int PreviewLeftFor(int width);
 
 // The space the layout leaves the preview, centred as above: a photo
-// larger than it is shown scaled down to fit, so it covers no control.
+// larger than it is shown scaled down to fit, so it covers no control
+// (the framing verdict's line starts right under it, at 208).
 inline constexpr int kPreviewSpaceWidth = 272;
-inline constexpr int kPreviewSpaceHeight = 212;
+inline constexpr int kPreviewSpaceHeight = 200;
 struct DisplaySize {
   int width;
   int height;

@@ -1,6 +1,8 @@
 #include "photo/picture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "base/file_io.h"
 #include "photo/picture_decoders.h"
@@ -25,16 +27,67 @@ PictureResult Refused(int64_t width, int64_t height) {
 
 }  // namespace decode
 
-PictureResult ReadPicture(std::span<const uint8_t> bytes) {
-  const auto starts = [&](std::string_view magic) {
-    return bytes.size() >= magic.size() && std::memcmp(bytes.data(), magic.data(), magic.size()) == 0;
+namespace {
+
+// The brands of an ISO media file's leading "ftyp" box: the major brand
+// and the compatible ones, as far as the head holds them.
+std::vector<std::string_view> FtypBrands(std::span<const uint8_t> head) {
+  std::vector<std::string_view> brands;
+  if (head.size() < 12 || std::memcmp(head.data() + 4, "ftyp", 4) != 0) return brands;
+  const auto brand = [&](size_t at) { return std::string_view(reinterpret_cast<const char*>(head.data()) + at, 4); };
+  brands.push_back(brand(8));
+  const size_t end = std::min<size_t>(decode::Be32(head.data()), head.size());
+  for (size_t at = 16; at + 4 <= end; at += 4) brands.push_back(brand(at));
+  return brands;
+}
+
+}  // namespace
+
+PictureFormat SniffPicture(std::span<const uint8_t> bytes) {
+  const auto starts = [&](std::string_view magic, size_t at = 0) {
+    return bytes.size() >= at + magic.size() && std::memcmp(bytes.data() + at, magic.data(), magic.size()) == 0;
   };
-  if (starts("\xFF\xD8")) return decode::Jpeg(bytes);
-  if (starts("\x89PNG\r\n\x1A\n")) return decode::Png(bytes);
-  if (starts("GIF87a") || starts("GIF89a")) return decode::Gif(bytes);
-  if (starts("BM")) return decode::Bmp(bytes);
-  if (starts(std::string_view("\0\0\1\0", 4)) || starts(std::string_view("\0\0\2\0", 4))) return decode::Icon(bytes);
-  if (bytes.size() >= 128 && bytes[0] == 0x0A && bytes[2] <= 1) return decode::Pcx(bytes);
+  if (starts("\xFF\xD8")) return PictureFormat::kJpeg;
+  if (starts("\x89PNG\r\n\x1A\n")) return PictureFormat::kPng;
+  if (starts("GIF87a") || starts("GIF89a")) return PictureFormat::kGif;
+  if (starts("BM")) return PictureFormat::kBmp;
+  if (starts(std::string_view("\0\0\1\0", 4)) || starts(std::string_view("\0\0\2\0", 4))) return PictureFormat::kIcon;
+  if (bytes.size() >= 128 && bytes[0] == 0x0A && bytes[2] <= 1) return PictureFormat::kPcx;
+  if (starts("RIFF") && starts("WEBP", 8)) return PictureFormat::kWebp;
+  bool hevc = false, other = false;
+  for (std::string_view brand : FtypBrands(bytes)) {
+    // HEVC pictures and sequences, and the generic still-image brands
+    // that phones list beside them.
+    for (std::string_view known : {"heic", "heix", "hevc", "hevx", "heim", "heis", "mif1", "msf1"})
+      hevc = hevc || brand == known;
+    // AV1 pictures, and a camera's raw files in the same container.
+    for (std::string_view known : {"avif", "avis", "crx "}) other = other || brand == known;
+  }
+  // "mif1" alone is generic: an AVIF lists it too.
+  if (hevc && !other) return PictureFormat::kHeif;
+  if (hevc || other) return PictureFormat::kUnsupported;
+  // TIFF and the raw and DNG files built on it, two camera makers'
+  // variants of its header, JPEG XL, and a layered editor's files.
+  if (starts("II*\0") || starts(std::string_view("MM\0*", 4)) || starts("IIRO") || starts("IIRS") ||
+      starts(std::string_view("IIU\0", 4)) || starts("\xFF\x0A") || starts(std::string_view("\0\0\0\x0CJXL ", 8)) ||
+      starts("8BPS"))
+    return PictureFormat::kUnsupported;
+  return PictureFormat::kUnknown;
+}
+
+PictureResult ReadPicture(std::span<const uint8_t> bytes) {
+  switch (SniffPicture(bytes)) {
+    case PictureFormat::kJpeg: return decode::Jpeg(bytes);
+    case PictureFormat::kPng: return decode::Png(bytes);
+    case PictureFormat::kGif: return decode::Gif(bytes);
+    case PictureFormat::kBmp: return decode::Bmp(bytes);
+    case PictureFormat::kIcon: return decode::Icon(bytes);
+    case PictureFormat::kPcx: return decode::Pcx(bytes);
+    case PictureFormat::kHeif: return decode::Heif(bytes);
+    case PictureFormat::kWebp: return decode::Webp(bytes);
+    case PictureFormat::kUnsupported: return PictureResult::Fault(PictureFault::kUnsupported);
+    case PictureFormat::kUnknown: break;
+  }
   return PictureResult::Fault(PictureFault::kNotAPicture);
 }
 

@@ -28,7 +28,14 @@ enum class PictureFault {
   kNotAPicture,  // no format the loader knows
   kDamaged,      // broken or truncated
   kTooLarge,     // more pixels than kMaxPicturePixels; the size is in the result
+  kUnsupported,  // a picture, but in a format the loader does not read (TIFF, AVIF, raw)
 };
+
+// What the first bytes of a file say it is. kUnsupported: a picture
+// format the loader does not read. A HEIF container whose brands name
+// AV1 only (AVIF) is kUnsupported: the loader reads HEVC pictures.
+enum class PictureFormat { kUnknown, kJpeg, kPng, kGif, kBmp, kIcon, kPcx, kHeif, kWebp, kUnsupported };
+PictureFormat SniffPicture(std::span<const uint8_t> head);
 
 // A decoded picture, or the fault and, for kTooLarge, the size the file
 // claims.
@@ -51,10 +58,12 @@ struct PictureResult {
   }
 };
 
-// JPEG, PNG, GIF (first frame), BMP, Windows icon and cursor, and PCX,
-// recognised by their content whatever the name. A JPEG with an EXIF
-// orientation comes out upright; a JPEG above kMaxPicturePixels is
-// decoded at 1/2, 1/4 or 1/8 of its size, the largest that fits.
+// JPEG, PNG, GIF (first frame), BMP, Windows icon and cursor, PCX, HEIC
+// or HEIF (HEVC) and WebP, recognised by their content whatever the name.
+// A JPEG or WebP with an EXIF orientation and a HEIF picture with its
+// rotation or mirror come out upright. A JPEG above kMaxPicturePixels is
+// decoded at 1/2, 1/4 or 1/8 of its size, the largest that fits, a WebP
+// scaled to fit while it is decoded; a larger HEIF picture is refused.
 PictureResult ReadPicture(std::span<const uint8_t> bytes);
 PictureResult ReadPictureFile(const std::string& path);
 

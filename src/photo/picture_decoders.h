@@ -19,6 +19,30 @@ PictureResult Gif(Bytes bytes);
 PictureResult Bmp(Bytes bytes);
 PictureResult Icon(Bytes bytes);
 PictureResult Pcx(Bytes bytes);
+PictureResult Heif(Bytes bytes);
+PictureResult Webp(Bytes bytes);
+
+// The orientation tag (1 to 8) of EXIF data, with or without the
+// "Exif\0\0" that JPEG puts before it; 1 when absent or malformed.
+int ExifOrientation(const uint8_t* data, size_t size);
+
+// Where pixel (x, y) of the picture as stored lands in the picture as it
+// was taken: EXIF orientations 2 to 8 mirror and/or rotate. Rows are
+// placed as they are decoded, so no second copy of a large picture is
+// ever held.
+class Upright {
+ public:
+  Upright(int orientation, int storedWidth, int storedHeight)
+      : orientation_(orientation), width_(storedWidth), height_(storedHeight) {}
+  bool Swaps() const { return orientation_ >= 5; }
+  int Width() const { return Swaps() ? height_ : width_; }
+  int Height() const { return Swaps() ? width_ : height_; }
+  // Copies the stored row `y` (4 bytes a pixel) into `out`.
+  void PlaceRow(const uint8_t* row, int y, Picture& out) const;
+
+ private:
+  int orientation_, width_, height_;
+};
 
 // A picture of the given size, white, or nullopt when the size is not
 // sensible (nothing is allocated then).
@@ -45,6 +69,10 @@ inline void Put(Picture& p, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8
 
 // Little- and big-endian reads; the caller checks the bounds.
 inline uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t Be32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+         static_cast<uint32_t>(p[3]);
+}
 inline uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;

@@ -20,12 +20,16 @@ struct ErrorTrap {
 [[noreturn]] void Escape(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1); }
 void Silent(j_common_ptr) {}
 
-// The orientation tag (1 to 8) of an APP1 "Exif" block; 1 when absent or
-// malformed.
+}  // namespace
+
 int ExifOrientation(const uint8_t* data, size_t size) {
-  if (size < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 1;
-  const uint8_t* tiff = data + 6;
-  const size_t length = size - 6;
+  if (size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) {
+    data += 6;
+    size -= 6;
+  }
+  if (size < 8) return 1;
+  const uint8_t* tiff = data;
+  const size_t length = size;
   const bool little = tiff[0] == 'I' && tiff[1] == 'I';
   if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return 1;
   const auto u16 = [&](size_t at) -> uint32_t {
@@ -49,58 +53,40 @@ int ExifOrientation(const uint8_t* data, size_t size) {
   return 1;
 }
 
-// Where pixel (x, y) of the picture as stored lands in the picture as it
-// was taken: orientation 2 to 8 mirror and/or rotate. Rows are placed as
-// they are decoded, so no second copy of a large picture is ever held.
-class Upright {
- public:
-  Upright(int orientation, int storedWidth, int storedHeight)
-      : orientation_(orientation), width_(storedWidth), height_(storedHeight) {}
-  bool Swaps() const { return orientation_ >= 5; }
-  int Width() const { return Swaps() ? height_ : width_; }
-  int Height() const { return Swaps() ? width_ : height_; }
-
-  // Copies the stored row `y` (4 bytes a pixel) into `out`.
-  void PlaceRow(const uint8_t* row, int y, Picture& out) const {
-    if (orientation_ == 1) {
-      std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width * 4], row, static_cast<size_t>(width_) * 4);
-      return;
-    }
-    for (int x = 0; x < width_; ++x) {
-      int ox = x, oy = y;
-      switch (orientation_) {
-        case 2: ox = width_ - 1 - x; break;
-        case 3:
-          ox = width_ - 1 - x;
-          oy = height_ - 1 - y;
-          break;
-        case 4: oy = height_ - 1 - y; break;
-        case 5:
-          ox = y;
-          oy = x;
-          break;
-        case 6:
-          ox = height_ - 1 - y;
-          oy = x;
-          break;
-        case 7:
-          ox = height_ - 1 - y;
-          oy = width_ - 1 - x;
-          break;
-        case 8:
-          ox = y;
-          oy = width_ - 1 - x;
-          break;
-      }
-      std::memcpy(&out.pixels[(static_cast<size_t>(oy) * out.width + ox) * 4], row + static_cast<size_t>(x) * 4, 4);
-    }
+void Upright::PlaceRow(const uint8_t* row, int y, Picture& out) const {
+  if (orientation_ == 1) {
+    std::memcpy(&out.pixels[static_cast<size_t>(y) * out.width * 4], row, static_cast<size_t>(width_) * 4);
+    return;
   }
-
- private:
-  int orientation_, width_, height_;
-};
-
-}  // namespace
+  for (int x = 0; x < width_; ++x) {
+    int ox = x, oy = y;
+    switch (orientation_) {
+      case 2: ox = width_ - 1 - x; break;
+      case 3:
+        ox = width_ - 1 - x;
+        oy = height_ - 1 - y;
+        break;
+      case 4: oy = height_ - 1 - y; break;
+      case 5:
+        ox = y;
+        oy = x;
+        break;
+      case 6:
+        ox = height_ - 1 - y;
+        oy = x;
+        break;
+      case 7:
+        ox = height_ - 1 - y;
+        oy = width_ - 1 - x;
+        break;
+      case 8:
+        ox = y;
+        oy = width_ - 1 - x;
+        break;
+    }
+    std::memcpy(&out.pixels[(static_cast<size_t>(oy) * out.width + ox) * 4], row + static_cast<size_t>(x) * 4, 4);
+  }
+}
 
 PictureResult Jpeg(Bytes bytes, unsigned minDenominator) {
   jpeg_decompress_struct cinfo{};

@@ -1,6 +1,7 @@
 // Automatic compression: the quality that brings a photo into the size
 // window.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -13,10 +14,25 @@ struct QualityChoice {
   std::string jpeg;
 };
 
+// What the search found: the choice, or how near the sizes came.
+struct QualitySearch {
+  std::optional<QualityChoice> choice;
+  // The largest and smallest size any quality gave, in KB (when no choice).
+  int64_t largestKb = 0;
+  int64_t smallestKb = 0;
+};
+
 // The highest quality from 100 down to 10 whose JPEG lands inside the
-// window, with that JPEG; nullopt when none does. Every quality is tried
-// from the top, since a file does not always grow with its quality; each
-// encode of a photo-sized picture takes well under a millisecond.
+// window, with that JPEG. Every quality is tried from the top, since a
+// file does not always grow with its quality; each encode of a
+// photo-sized picture takes well under a millisecond.
+QualitySearch SearchQuality(const PixelCanvas& pixels, int64_t minimumKb, int64_t maximumKb);
 std::optional<QualityChoice> HighestQualityInWindow(const PixelCanvas& pixels, int64_t minimumKb, int64_t maximumKb);
+
+// When no quality reached the window, which end it could not reach and
+// the nearest size: "最高质量也只有3KB，小于最小值10KB" or
+// "最低质量仍有75KB，大于最大值60KB"; empty when the sizes reached both
+// sides of the window (it lies between two qualities) or a choice exists.
+std::string OutOfReachText(const QualitySearch& search, int64_t minimumKb, int64_t maximumKb);
 
 }  // namespace xj

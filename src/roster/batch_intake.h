@@ -7,26 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "roster/name_match.h"
+
 namespace xj {
 
-struct RosterEntry {
-  int row = -1;
-  std::string number;  // 序号
-  std::string name;
-  std::string id;
-};
-
-enum class MatchKind {
-  kNone,
-  kId,            // the name is the ID
-  kName,          // the name is a name found once in the roster
-  kNumberAndName, // "序号 姓名" (the number is not checked)
-  kIdAndName,     // both, naming the same student
-};
-
 enum class BatchState {
-  kUnmatched,     // 未匹配: no student, or more than one
+  kUnmatched,     // 未匹配: no student, or two different ones
   kConflict,      // 冲突: another file matched the same student
+  kSharedName,    // 重名: a name that several students share
   kWaiting,       // matched, not yet run
   kPassed,        // 合格 (saved)
   kFailed,        // 不合格 (not saved: outside the size window)
@@ -35,11 +23,15 @@ enum class BatchState {
   kExisting,      // 已有照片 (skipped)
   kUnreadable,    // 无法读取 (not a picture the loader reads)
   kBadFileName,   // 文件名无效 (the student's ID cannot name a photo file)
+  kUnsupported,   // 不支持的格式 (a picture the loader does not read; never run)
 };
 
 struct BatchItem {
   std::string file;  // the name within the folder
   int student = -1;  // index into the roster entries; -1 when unmatched
+  // 重名: the students of the name, as the roster shows them ("序号5");
+  // 冲突: the other file that claims the student.
+  std::string note;
   MatchKind how = MatchKind::kNone;
   BatchState state = BatchState::kUnmatched;
   int64_t kb = 0;    // of a saved photo
@@ -48,15 +40,37 @@ struct BatchItem {
 // Whether a file name has the extension of a picture the loader reads.
 bool IsPictureFileName(std::string_view name);
 
-// The file name's stem as matching sees it: no extension, no spaces
-// (ASCII or ideographic), no trailing "(1)" (any number, ASCII or
-// full-width brackets) that a copy adds.
-std::string MatchStem(std::string_view fileName);
+// A file of a folder: its name and its first bytes (kFileHeadSize at
+// most; empty when not read).
+struct FolderEntry {
+  std::string name;
+  std::string head;
+};
+inline constexpr size_t kFileHeadSize = 64;
+
+enum class FileLook {
+  kOther,        // not a picture: left out
+  kPicture,      // a picture the loader reads
+  kUnsupported,  // a picture in a format it does not read (TIFF, DNG, AVIF, raw)
+};
+// By content first (a WebP named .jpg is a picture, a JPEG named .tif
+// too), then by name.
+FileLook LookAt(const FolderEntry& file);
 
 // Matches every picture file name (others are left out) against the
-// roster; files that name the same student are all marked as conflicts.
-// The result is in the order of `fileNames`.
+// roster with MatchFileToRoster; files that name the same student are all
+// marked as conflicts. The result is in the order of `fileNames`.
 std::vector<BatchItem> MatchFiles(const std::vector<std::string>& fileNames, const std::vector<RosterEntry>& roster);
+// The same for files whose content is known; a picture in a format the
+// loader does not read is listed as kUnsupported, matched to its student
+// for the teacher to see, never run and never a conflict.
+std::vector<BatchItem> MatchFiles(const std::vector<FolderEntry>& files, const std::vector<RosterEntry>& roster);
+
+// The teacher gives the file `index` to `student`: it waits to be run like
+// a matched one, and any other file not yet run that claims the student
+// becomes a conflict naming it (a file given by hand earlier to the same
+// student goes back to 未匹配). A conflict left with one claimant waits.
+void GiveByHand(std::vector<BatchItem>& items, int index, int student);
 
 std::string MatchText(MatchKind how);
 std::string StateText(const BatchItem& item);

@@ -1,10 +1,28 @@
 #include "settings/startup.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "base/file_io.h"
 #include "base/text.h"
 #include "settings/settings_keys.h"
 
 namespace xj {
+
+std::string OneCopyMarkName(const std::string& runDirectory) {
+  std::string key = runDirectory;
+  for (char& c : key) {
+    if (c == '/') c = '\\';
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  while (key.size() > 1 && key.back() == '\\') key.pop_back();
+  // FNV-1a over the UTF-8 bytes: a fixed-length name whatever the path.
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : key) hash = (hash ^ c) * 1099511628211ull;
+  char name[40];
+  std::snprintf(name, sizeof name, "XjzpOneCopy-%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
 
 std::string SettingsPathFor(const std::string& runDirectory) { return JoinPath(runDirectory, "设置.kym"); }
 

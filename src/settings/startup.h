@@ -8,6 +8,11 @@
 namespace xj {
 
 std::string SettingsPathFor(const std::string& runDirectory);
+
+// The name of the mark one running copy holds for its folder: the same
+// for every spelling of the folder that Windows takes as the same (letter
+// case, separators, a trailing separator), different for other folders.
+std::string OneCopyMarkName(const std::string& runDirectory);
 std::string PhotoFolderFor(const std::string& runDirectory);
 
 // Writes the six keys with their defaults, in order, when no settings file

@@ -29,21 +29,31 @@ const FaceFinder* AutoFraming::Finder() {
   return finder_.get();
 }
 
-void AutoFraming::Apply(PreviewPane& preview) {
-  if (!Enabled()) return;
+void AutoFraming::ClearVerdict() { SetText(GetDlgItem(window_, 取景结果标签), ""); }
+
+Framing AutoFraming::Apply(PreviewPane& preview, bool mayTurn) {
+  if (!Enabled()) return {};
   HWND verdict = GetDlgItem(window_, 取景结果标签);
   const Picture* picture = preview.State().CurrentPicture();
   const FaceFinder* finder = Finder();
   if (!picture || !finder) {
     SetText(verdict, picture ? "无法加载人脸模型" : "");
-    return;
+    return {};
   }
+  FaceFinder::Upright found;
+  if (mayTurn) {
+    found = finder->FindUpright(*picture);
+  } else {
+    found.faces = finder->Find(*picture);
+  }
+  // The faces were found in the turned picture: the preview turns to it.
+  if (found.quarters != 0) preview.Turn(found.quarters);
+  picture = preview.State().CurrentPicture();
   const PixelCanvas& canvas = preview.State().Pixels();
-  const Framing framing =
-      FrameFaces(finder->Find(*picture), picture->width, picture->height, canvas.Width(), canvas.Height());
-  if (framing.outcome == FramingOutcome::kFramed || framing.outcome == FramingOutcome::kAdjusted)
-    preview.Place(framing.zoom, framing.offsetX, framing.offsetY);
-  SetText(verdict, FramingVerdict(framing));
+  const Framing framing = FrameFaces(found.faces, picture->width, picture->height, canvas.Width(), canvas.Height());
+  if (FoundFace(framing)) preview.Place(framing.zoom, framing.offsetX, framing.offsetY);
+  SetText(verdict, FramingVerdict(framing, found.quarters));
+  return framing;
 }
 
 }  // namespace xj

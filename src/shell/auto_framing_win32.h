@@ -9,6 +9,7 @@
 #include <span>
 
 #include "photo/face_finder.h"
+#include "photo/face_framing.h"
 #include "shell/preview_pane_win32.h"
 
 namespace xj {
@@ -25,8 +26,12 @@ class AutoFraming {
   // it is checked.
   void Toggled();
   // When the box is checked, frames the picture the preview just showed by
-  // its face and says how; else leaves everything as it is.
-  void Apply(PreviewPane& preview);
+  // its face and says how; else leaves everything as it is. With `mayTurn`
+  // a picture with no upright face is turned when exactly one quarter turn
+  // shows one. Returns the framing (outcome kNoFace when unchecked).
+  Framing Apply(PreviewPane& preview, bool mayTurn = true);
+  // Empties the verdict line (another student, another picture).
+  void ClearVerdict();
 
  private:
   const FaceFinder* Finder();

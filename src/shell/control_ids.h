@@ -57,6 +57,11 @@ enum 控件 : int {
   批量导入,
 };
 
+// The preview's context menu, sent to the preview's own window.
+namespace 预览菜单 {
+enum : int { 向左旋转 = 1501, 向右旋转, 旋转180 };
+}  // namespace 预览菜单
+
 // The windows the main window opens; each numbers its own controls.
 namespace 弹窗 {
 inline constexpr wchar_t kClassName[] = L"XjPopupWindow";
@@ -73,9 +78,20 @@ inline constexpr wchar_t kClassName[] = L"XjAboutWindow";
 enum : int { 图片框1 = 4001, 标签1, 超级链接框2, 超级链接框1, 标签2 };
 }  // namespace 关于窗口
 
+// The bulletin's whole announcement, opened by a click on its line.
+namespace 公告窗口 {
+inline constexpr wchar_t kClassName[] = L"XjAnnouncementWindow";
+enum : int { 公告文本 = 6001 };
+}  // namespace 公告窗口
+
 namespace 批量窗口 {
 inline constexpr wchar_t kClassName[] = L"XjBatchWindow";
-enum : int { 文件夹标签 = 5001, 文件列表, 覆盖选择框, 进度条, 开始按钮, 取消按钮, 结果标签 };
+enum : int { 文件夹标签 = 5001, 文件列表, 覆盖选择框, 进度条, 开始按钮, 取消按钮, 结果标签, 指定标签, 学生组合框, 关闭按钮 };
 }  // namespace 批量窗口
+
+// The roster list's context menu.
+namespace 名单菜单 {
+enum : int { 复制未交照片名单 = 6001, 生成核对表, 打开照片文件夹 };
+}  // namespace 名单菜单
 
 }  // namespace xj

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "base/ui_win32.h"
+#include "base/wide_win32.h"
 #include "embedded/skin_win32.h"
 #include "settings/app_state.h"
 #include "settings/startup.h"
@@ -31,6 +32,18 @@ void WarnIfRunFolderUnwritable(HWND owner, const std::string& runDirectory) {
                     "提示：");
 }
 
+// The main window of the copy that holds `mark`, found by the property
+// that copy puts on its window; a copy still starting gets a few seconds.
+HWND WindowOfRunningCopy(const std::wstring& mark) {
+  for (int tries = 0; tries < 50; ++tries) {
+    HWND found = nullptr;
+    while ((found = FindWindowExW(nullptr, found, xj::MainWindow::kClassName, nullptr)))
+      if (GetPropW(found, mark.c_str())) return found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
@@ -39,11 +52,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
       sizeof icc, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_LINK_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
 
+  // One copy per folder: two would write the same settings and photos.
+  const std::wstring mark = xj::Widen(xj::OneCopyMarkName(xj::ProgramFolder()));
+  const HANDLE held = CreateMutexW(nullptr, FALSE, (L"Local\\" + mark).c_str());
+  if (held && GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (HWND first = WindowOfRunningCopy(mark)) {
+      if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
+      SetForegroundWindow(first);
+    }
+    CloseHandle(held);
+    return 0;
+  }
+
   xj::Skin skin;
   skin.Load();
   xj::AppState state;
   xj::MainWindow window(state, skin);
   if (!window.Create(instance, showCommand)) return 1;
+  SetPropW(window.Handle(), mark.c_str(), reinterpret_cast<HANDLE>(1));
   WarnIfRunFolderUnwritable(window.Handle(), state.runDirectory);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

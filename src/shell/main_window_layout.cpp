@@ -1,5 +1,9 @@
 #include "shell/main_window_layout.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+
 namespace xj {
 namespace {
 using K = ControlKind;
@@ -37,7 +41,8 @@ constexpr ControlSpec kControls[] = {
     {标签9, K::kLabel, 548, 48, 56, 24, "KB 最大：", kInGroup},
     {图片最大编辑框, K::kEdit, 605, 48, 30, 24, "60", kInGroup},
     {标签10, K::kLabel, 638, 48, 16, 24, "KB", kInGroup},
-    {压缩比标签, K::kLabel, 176, 72, 74, 24, "压缩比：100%", kInGroup},
+    // Up to the slider, so "压缩比：100%" has room in any font.
+    {压缩比标签, K::kLabel, 176, 72, 80, 24, "压缩比：100%", kInGroup},
     {压缩比滑块条, K::kSlider, 256, 79, 400, 19, "", kInGroup},
     {只改名文件选择框, K::kCheckBox, 10, 102, 112, 16, "只图片文件改名", kInGroup},
     {图片文件名含姓名选择框, K::kCheckBox, 125, 103, 128, 16, "图片文件名含姓名", kInGroup},
@@ -62,9 +67,10 @@ constexpr SpinSpec kSpins[] = {
 };
 
 constexpr ListColumn kRosterColumns[] = {
-    // 照片检查 stays narrow: a long result ends in "..." and the row's
-    // tooltip holds it whole.
-    {"序号", 36}, {"姓名", 52}, {"性别", 36}, {"身份证号码", 122}, {"生成照片情况", 50}, {"照片检查", 50},
+    // 照片检查 is sized for its shortest result and takes the room left: a
+    // long result ends in "..." and the row's tooltip holds it whole.
+    {"序号", "9999"}, {"姓名", "欧阳娜娜"}, {"性别", "男"}, {"身份证号码", "11010120090101002X"}, {"生成照片情况", "不合格"},
+    {"照片检查", "通过"},
 };
 
 }  // namespace
@@ -73,5 +79,38 @@ std::span<const ControlSpec> MainWindowControls() { return kControls; }
 std::span<const SliderSpec> MainWindowSliders() { return kSliders; }
 std::span<const SpinSpec> MainWindowSpins() { return kSpins; }
 std::span<const ListColumn> RosterColumns() { return kRosterColumns; }
+
+std::vector<int> FitColumns(std::span<const ColumnNeed> needs, int available) {
+  std::vector<int> full, least;
+  for (const ColumnNeed& n : needs) {
+    full.push_back(std::max(n.header + kListHeaderPadding, n.content + kListCellPadding));
+    least.push_back(n.content + kListCellPadding);
+  }
+  if (needs.empty()) return full;
+  const int fullSum = std::accumulate(full.begin(), full.end(), 0);
+  const int leastSum = std::accumulate(least.begin(), least.end(), 0);
+  std::vector<int> widths = full;
+  if (fullSum <= available) {
+    widths.back() += available - fullSum;
+  } else if (leastSum <= available) {
+    // Share what is left above the contents by each header's excess.
+    const int room = available - leastSum, excess = fullSum - leastSum;
+    int given = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+      const int extra = static_cast<int>(int64_t{full[i] - least[i]} * room / excess);
+      widths[i] = least[i] + extra;
+      given += widths[i];
+    }
+    widths.back() += available - given;
+  } else {
+    int given = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+      widths[i] = static_cast<int>(int64_t{least[i]} * available / leastSum);
+      given += widths[i];
+    }
+    widths.back() += available - given;
+  }
+  return widths;
+}
 
 }  // namespace xj

@@ -1,6 +1,7 @@
 // The main window's controls as data: kind, place, caption, first state.
 #pragma once
 #include <span>
+#include <vector>
 
 #include "shell/control_ids.h"
 
@@ -60,10 +61,31 @@ std::span<const SpinSpec> MainWindowSpins();
 inline constexpr int kGroupX = 8;
 inline constexpr int kGroupY = 349;
 
+// A column of the roster list: its header and the widest text a cell of
+// it holds (an 18-digit ID, a four-character name), which its width is
+// measured from.
 struct ListColumn {
   const char* header;
-  int width;
+  const char* widest;
 };
 std::span<const ListColumn> RosterColumns();
+
+// What a list view adds to a cell's text, and its header to a header's:
+// a margin on each side.
+inline constexpr int kListCellPadding = 12;
+inline constexpr int kListHeaderPadding = 16;
+
+// A column's needs, in pixels of text.
+struct ColumnNeed {
+  int header = 0;
+  int content = 0;
+};
+// Widths that show every column side by side within `available` pixels
+// (the list's inside less its vertical scroll bar): each column gets room
+// for its header and its content when all fit, and the last one what is
+// left. When not, headers wider than their column's content give way
+// first, so a cell's text is never cut; only when even the contents do
+// not fit does every column shrink alike.
+std::vector<int> FitColumns(std::span<const ColumnNeed> needs, int available);
 
 }  // namespace xj

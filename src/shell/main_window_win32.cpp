@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/file_io.h"
 #include "base/text.h"
@@ -20,7 +21,6 @@
 namespace xj {
 namespace {
 
-constexpr wchar_t kClassName[] = L"XjMainWindow";
 constexpr char kCloseQuestion[] = "是否关闭 禾页学籍照片采集处理软件?";
 constexpr char kConfirmTitle[] = "请您确认：";
 constexpr int kSpinWidth = 16;
@@ -104,6 +104,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;
     case WM_HSCROLL: OnHorizontalScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam)); return 0;
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wParam), lParam); return 0;
     case WM_TIMER: OnTimer(wParam); return 0;
     case GuiThread::kRunMessage: return GuiThread::RunPosted(lParam);
     case UpdateWindow::kEndProgramMessage: DestroyWindow(hwnd_); return 0;
@@ -161,13 +162,32 @@ void MainWindow::CreateControls() {
 
   HWND list = Control(信息列表框);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
+  // Columns sized to what they hold in the list's own font, side by side
+  // beside the vertical scroll bar, so nothing needs scrolling sideways.
+  std::vector<ColumnNeed> needs;
+  {
+    HDC dc = GetDC(list);
+    HGDIOBJ old = SelectObject(dc, font_.get());
+    const auto width = [dc](const char* utf8) {
+      const std::wstring text = Widen(utf8);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+      return static_cast<int>(size.cx);
+    };
+    for (const ListColumn& c : RosterColumns()) needs.push_back({width(c.header), width(c.widest)});
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+  }
+  RECT inside{};
+  GetClientRect(list, &inside);
+  const std::vector<int> widths = FitColumns(needs, inside.right - GetSystemMetrics(SM_CXVSCROLL));
   int index = 0;
   for (const ListColumn& c : RosterColumns()) {
     std::wstring header = Widen(c.header);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = header.data();
-    column.cx = c.width;
+    column.cx = widths[index];
     ListView_InsertColumn(list, index++, &column);
   }
 }
@@ -192,11 +212,14 @@ void MainWindow::RunStartup() {
   framing_.emplace(hwnd_);
   SetChecked(Control(自动取景选择框), settings_->ReadValue(keys::k位置设置, keys::k自动取景) == "1");
   framing_->Toggled();
+  // A turn from the preview's menu is the teacher's: frame, never turn back.
+  preview_.OnTurned([this] { framing_->Apply(preview_, false); });
   intake_.emplace(hwnd_, state_, preview_, roster_, *saver_, *framing_,
                   [this](const std::string& folder) { OpenBatch(folder); });
   classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
-  packaging_.emplace(hwnd_, state_);
+  packaging_.emplace(hwnd_, state_, roster_, preview_);
+  followUp_.emplace(hwnd_, state_, roster_);
   camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
@@ -230,6 +253,7 @@ void MainWindow::OnDropFiles(HDROP drop) {
 
 void MainWindow::OnCommand(int id, int code) {
   if (!presets_ || presets_->OnCommand(id, code) || code != BN_CLICKED) return;
+  if (followUp_ && followUp_->OnCommand(id)) return;
   switch (id) {
     case 选择照片: intake_->ChooseFile(); break;
     case 保存照片: saver_->SaveCurrentPhoto(); break;
@@ -249,6 +273,9 @@ void MainWindow::OnCommand(int id, int code) {
       if (const std::string folder = PickFolder(hwnd_); !folder.empty()) OpenBatch(folder);
       break;
     case 摄像头拍照单选框: OpenCamera(); break;
+    case 公告:
+      if (bulletin_) bulletin_->OpenAnnouncement();
+      break;
     case 关于软件: about_.Open(hwnd_, bulletin_ ? bulletin_->FeedbackTarget() : FeedbackPage()); break;
   }
 }
@@ -289,6 +316,7 @@ void MainWindow::OnCurrentRowChanged() {
   const int row = roster_.CurrentRow();
   SetText(Control(标签4), StudentLabel(roster_.Cell(row, k姓名), roster_.Cell(row, k性别)));
   SetText(Control(标签5), IdLabel(roster_.Cell(row, k身份证号码)));
+  if (framing_) framing_->ClearVerdict();  // it spoke of the last student's picture
   const auto path = SafePhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
                                   roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码));
   if (path && FileExists(*path)) {
@@ -297,6 +325,10 @@ void MainWindow::OnCurrentRowChanged() {
     presets_->ReapplyCheckedCategory();
   }
   if (settings_) settings_->WriteValue(keys::k位置设置, keys::k当前位置, IntToText(row));
+}
+
+void MainWindow::OnContextMenu(HWND from, LPARAM at) {
+  if (from == Control(信息列表框) && followUp_) followUp_->ShowMenu(from, at);
 }
 
 void MainWindow::OpenBatch(const std::string& folder) {

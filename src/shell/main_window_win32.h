@@ -14,6 +14,7 @@
 #include "settings/settings_file.h"
 #include "shell/class_check_win32.h"
 #include "shell/control_ids.h"
+#include "shell/follow_up_win32.h"
 #include "shell/packaging_win32.h"
 #include "shell/photo_intake_win32.h"
 #include "shell/photo_presets_win32.h"
@@ -29,6 +30,8 @@ namespace xj {
 
 class MainWindow {
  public:
+  static constexpr wchar_t kClassName[] = L"XjMainWindow";
+
   MainWindow(AppState& state, Skin& skin) : state_(state), skin_(skin) {}
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -53,6 +56,7 @@ class MainWindow {
   LRESULT OnNotify(const NMHDR& header);
   LRESULT OnSpinArrows(const NMHDR& header);
   void OnCurrentRowChanged();
+  void OnContextMenu(HWND from, LPARAM at);
   void OpenCamera();
   // 批量导入照片 for a folder, with the settings the window shows now.
   void OpenBatch(const std::string& folder);
@@ -77,6 +81,7 @@ class MainWindow {
   std::optional<ClassCheck> classCheck_;
   std::optional<TemplateImport> templateImport_;
   std::optional<Packaging> packaging_;
+  std::optional<FollowUp> followUp_;
   std::optional<CameraWindow> camera_;
   std::optional<BulletinUi> bulletin_;
   AboutWindow about_;

@@ -6,90 +6,33 @@
 #include <algorithm>
 
 #include "base/file_io.h"
-#include "base/folder_listing_win32.h"
 #include "base/handle_win32.h"
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
+#include "followup/class_file.h"
 #include "pack/zip_archiver_win32.h"
 #include "roster/photo_store.h"
 #include "shell/control_ids.h"
 
 namespace xj {
-namespace {
 
-std::string WithBackslash(std::string folder) {
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
-  return folder;
-}
-
-// The holding folder below the photo folder: every occurrence of the photo
-// folder's path taken out, exactly and with case.
-std::string RelativePath(std::string folder, const std::string& photoFolder) {
-  for (size_t at; (at = folder.find(photoFolder)) != std::string::npos;) folder.erase(at, photoFolder.size());
-  return folder;
-}
-
-// An empty file under a fresh name in the temporary folder, held open to
-// be deleted when closed: a run that is killed leaves nothing behind.
-struct Placeholder {
-  std::string path;
-  FileHandle held;
-};
-Placeholder CreatePlaceholder() {
-  wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
-  if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"xjz", 0, name)) return {};
-  FileHandle held(CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-  return {Narrow(name), std::move(held)};
-}
-
-}  // namespace
-
-void ScanFolder(std::string folder, std::vector<ScanEntry>& files, std::vector<ScanEntry>& folders) {
-  folder = WithBackslash(std::move(folder));
-  ForEachEntry(Widen(folder + "*.*"), [&](const WIN32_FIND_DATAW& found) {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
-    std::string name = Narrow(found.cFileName);
-    // A photo being written, or one a killed run left: never the class's.
-    if (!TemporaryFileOwner(name)) files.push_back({std::move(name), folder});
-  });
-  ForEachEntry(Widen(folder + "*"), [&](const WIN32_FIND_DATAW& found) {
-    const DWORD attributes = found.dwFileAttributes;
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return;
-    const std::string name = Narrow(found.cFileName);
-    folders.push_back({name, folder});
-    ScanFolder(folder + name, files, folders);
-  });
-}
-
-PackResult PackFolder(std::string photoFolder, const std::string& archivePath) {
+PackResult PackFiles(const std::vector<ArchiveEntry>& entries, const std::string& archivePath) {
   ZipArchiver archiver;
-  std::vector<ScanEntry> files, folders;
-  photoFolder = WithBackslash(std::move(photoFolder));
-  const Placeholder placeholder = CreatePlaceholder();
   ProcessPendingMessages();
   // An older archive goes first, so that it can never pass for this run's;
   // the new one appears only complete (no empty archive stands in for it
   // meanwhile, which a run killed half way would leave looking finished).
   RemoveFile(archivePath);
   archiver.ArchiveOpen(archivePath);
-  ScanFolder(photoFolder, files, folders);
-  for (const ScanEntry& folder : folders) {
-    archiver.ArchiveAddFile(placeholder.path, RelativePath(folder.folder, photoFolder) + folder.name + "\\");
-    ProcessPendingMessages();
-  }
-  for (const ScanEntry& file : files)
-    archiver.ArchiveAddFile(file.folder + file.name, RelativePath(file.folder, photoFolder) + file.name);
+  for (const ArchiveEntry& entry : entries) archiver.ArchiveAddFile(entry.source, entry.name);
   PackResult result;
-  result.files = files.size();
   const bool compressed = archiver.ArchiveCompress();
   result.failedSource = archiver.FailedSource();
   const bool closed = archiver.ArchiveClose();
   // The archive is read back: only one that counts every entry is complete.
-  result.complete = compressed && closed && ArchiveEntryCount(archivePath) == files.size() + folders.size();
+  result.complete = compressed && closed && ArchiveEntryCount(archivePath) == entries.size();
   if (!result.complete) RemoveFile(archivePath);
-  RemoveFile(placeholder.path);
   ProcessPendingMessages();
   return result;
 }
@@ -143,8 +86,13 @@ std::string Packaging::PhotoName(const std::string& path) const {
   return path.starts_with(folder) ? path.substr(folder.size()) : path;
 }
 
-std::string Packaging::ArchivePath() const {
-  return state_.runDirectory + "\\" + GetText(GetDlgItem(window_, 班级名称)) + ".zip";
+void Packaging::Refuse(const ArchivePlan& plan) {
+  roster_.ChangeStatuses([&](Roster& rows) {
+    for (const StudentFault& fault : plan.faults) rows.SetStatus(fault.row, fault.status);
+  });
+  state_.qualifiedCount = 0;
+  EnableWindow(Control(制压缩包), FALSE);
+  ShowMessage(window_, FaultMessage(roster_.Students(), plan.faults), "温馨提示：");
 }
 
 void Packaging::OnClick() {
@@ -159,24 +107,33 @@ void Packaging::OnClick() {
     ShowMessage(window_, "未进行一键检测或存在不合格照片！", "提示：");
     return;
   }
-  // The archive goes beside the program and nowhere else.
-  const std::string className = GetText(GetDlgItem(window_, 班级名称));
-  if (const auto fault = FileNameFault(className + ".zip")) {
-    ShowMessage(window_,
-                "班级名称“" + className + "”不能用作压缩包的名称：文件名“" + className + ".zip”" + *fault +
-                    "，请修改班级名称。",
-                "提示：");
-    return;
-  }
-  if (!ShowMessage(window_, "班级名称是否正确？ ", "请您确认：", MessageButtons::kOkCancel)) return;
   // The class name is read once: the box takes input while packing runs.
-  const std::string archive = ArchivePath();
-  const PackResult packed = PackFolder(state_.runDirectory + "\\images\\", archive);
-  if (packed.complete && packed.files == 0) {
-    RemoveFile(archive);
-    ShowMessage(window_, "照片文件夹中没有照片，没有制作压缩包。", "温馨提示：");
+  const ClassFile classFile = ClassFileFor(GetText(Control(班级名称)), ".zip", "压缩包");
+  if (classFile.refusal) {
+    ShowMessage(window_, *classFile.refusal, "提示：");
     return;
   }
+  if (!ShowMessage(window_, "班级名称是否正确？\n「" + classFile.className + "」", "请您确认：", MessageButtons::kOkCancel))
+    return;
+  // Checked now, not at the last 一键检测: photos can change in between,
+  // from another copy of the program or from Explorer.
+  const ArchiveRules rules{state_.runDirectory,
+                           IsChecked(Control(图片文件名含姓名选择框)),
+                           preview_.PhotoWidth(),
+                           preview_.PhotoHeight(),
+                           TextToInt(GetText(Control(图片最小编辑框))),
+                           TextToInt(GetText(Control(图片最大编辑框)))};
+  const ArchivePlan plan = PlanClassArchive(roster_.Students(), rules);
+  if (!plan.faults.empty()) {
+    Refuse(plan);
+    return;
+  }
+  if (plan.entries.empty()) {
+    ShowMessage(window_, "名单中没有学生，没有制作压缩包。", "温馨提示：");
+    return;
+  }
+  const std::string archive = state_.runDirectory + "\\" + classFile.fileName;
+  const PackResult packed = PackFiles(plan.entries, archive);
   if (!packed.complete) {
     const std::string failed = packed.failedSource.empty()
                                    ? "制作压缩包失败，请您手工制作压缩包。 "
@@ -184,9 +141,9 @@ void Packaging::OnClick() {
     ShowMessage(window_, failed, "温馨提示：");
     return;
   }
-  if (!ShowMessage(window_, "成功制作压缩包，打开压缩包所在文件夹请点击确定，否则请取消。 ", "请您选择：",
-                   MessageButtons::kOkCancel))
-    return;
+  std::string text = "成功制作压缩包，打开压缩包所在文件夹请点击确定，否则请取消。 ";
+  if (plan.leftOut > 0) text += "\n" + LeftOutNote(plan.leftOut);
+  if (!ShowMessage(window_, text, "请您选择：", MessageButtons::kOkCancel)) return;
   ShowInFolder(archive);
 }
 

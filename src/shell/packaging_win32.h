@@ -1,5 +1,5 @@
-// The button 制压缩包: every file of the photo folder into one archive named
-// after the class, beside the program.
+// The button 制压缩包: every student's photo, checked as it is packed, into
+// one archive named after the class, beside the program.
 #pragma once
 #include <windows.h>
 
@@ -8,28 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "pack/class_archive.h"
 #include "settings/app_state.h"
+#include "shell/preview_pane_win32.h"
+#include "shell/roster_list_win32.h"
 
 namespace xj {
 
-struct ScanEntry {
-  std::string name;
-  std::string folder;  // the full path of the folder holding it, ending in "\"
-};
-
-// Files of the folder first, then each subfolder: appended to `folders`,
-// then everything below it, depth first. Hidden and system files count;
-// links to other folders are not followed, so a loop cannot trap the scan.
-void ScanFolder(std::string folder, std::vector<ScanEntry>& files, std::vector<ScanEntry>& folders);
-
 struct PackResult {
-  size_t files = 0;          // files found in the photo folder
   bool complete = false;     // the archive stands and holds every entry
   std::string failedSource;  // the first file that could not be packed
 };
 
-// Builds the archive; on any failure no archive is left under its name.
-PackResult PackFolder(std::string photoFolder, const std::string& archivePath);
+// Builds the archive of exactly these files; on any failure no archive is
+// left under its name.
+PackResult PackFiles(const std::vector<ArchiveEntry>& entries, const std::string& archivePath);
 
 // The number of entries the archive's end record counts; nullopt when the
 // file is no archive.
@@ -40,7 +33,8 @@ void ShowInFolder(const std::string& path);
 
 class Packaging {
  public:
-  Packaging(HWND window, const AppState& state) : window_(window), state_(state) {}
+  Packaging(HWND window, AppState& state, RosterList& roster, const PreviewPane& preview)
+      : window_(window), state_(state), roster_(roster), preview_(preview) {}
 
   // The click on 制压缩包. A click while a run is under way is ignored: the
   // run lets the window handle its messages, and two runs must not write
@@ -48,11 +42,16 @@ class Packaging {
   void OnClick();
 
  private:
-  std::string ArchivePath() const;
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
   std::string PhotoName(const std::string& path) const;
+  // The students whose photos failed: their rows' statuses, and packing
+  // held back until the class is checked again.
+  void Refuse(const ArchivePlan& plan);
 
   HWND window_;
-  const AppState& state_;
+  AppState& state_;
+  RosterList& roster_;
+  const PreviewPane& preview_;
   bool running_ = false;
 };
 

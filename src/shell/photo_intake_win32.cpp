@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "base/file_io.h"
@@ -9,6 +10,8 @@
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "photo/photo_rules.h"
+#include "photo/face_framing.h"
+#include "roster/named_student.h"
 #include "roster/photo_store.h"
 #include "settings/startup.h"
 #include "shell/control_ids.h"
@@ -65,31 +68,50 @@ void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::strin
 }
 
 void PhotoIntake::ChooseFile() {
-  const Student student = Current();
   state_.qualifiedCount = 0;
   EnableWindow(Control(制压缩包), FALSE);
 
-  static constexpr wchar_t kFilter[] = L"*.jpg\0*.jpg\0*.png\0*.png\0*.gif\0*.gif\0";
+  std::wstring filter = Widen(PhotoDialogFilter());
+  std::replace(filter.begin(), filter.end(), L'|', L'\0');
+  filter.push_back(L'\0');
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW dialog{sizeof dialog};
   dialog.hwndOwner = window_;
-  dialog.lpstrFilter = kFilter;
+  dialog.lpstrFilter = filter.c_str();
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&dialog)) return;
   const std::string path = Narrow(file.data());
+  ConfirmStudent(path);
 
   EnableWindow(Control(滑块条1), TRUE);
   ShowPhoto(path, false);
-  CopyUnderStudentsName(student, path);
+  CopyUnderStudentsName(Current(), path);
+}
+
+void PhotoIntake::ConfirmStudent(const std::string& path) {
+  const int selected = roster_.CurrentRow();
+  if (selected < 0) return;
+  const auto named = NamedOtherStudent(path, roster_.Students(), selected);
+  if (!named) return;
+  const std::string current = roster_.Cell(selected, k姓名);
+  if (!ShowMessage(window_, OtherStudentQuestion(named->name, current), "提示！", MessageButtons::kYesNo))
+    roster_.SelectRow(named->row);
+}
+
+bool PhotoIntake::SaveWithoutFace() const {
+  if (!framing_.Enabled() || FoundFace(lastFraming_)) return true;
+  return ShowMessage(window_, FramingVerdict(lastFraming_) + "。仍然保存这张照片吗？", "提示！", MessageButtons::kYesNo);
 }
 
 bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset) {
+  framing_.ClearVerdict();
+  lastFraming_ = {};
   const PictureResult shown = preview_.ShowFile(path, keepOffset, false);
   if (shown.fault == PictureFault::kNone) {
-    framing_.Apply(preview_);
+    lastFraming_ = framing_.Apply(preview_);
     return true;
   }
   // Only-rename copies the file as it is, shown or not.
@@ -100,7 +122,7 @@ bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset) {
 void PhotoIntake::Dropped(HDROP drop) {
   const std::string text = DroppedText(drop);
   DragFinish(drop);
-  const Student student = Current();
+  Student student = Current();
   const int kind = DroppedFileKind(text);
   if (text.find('\n') == std::string::npos && IsDirectory(text)) {
     openFolder_(text);
@@ -108,8 +130,12 @@ void PhotoIntake::Dropped(HDROP drop) {
   }
   state_.qualifiedCount = 0;
   if (kind == 0) {
-    ShowMessage(window_, "软件不支持您拖入的文件类型。", "提示：");
+    ShowMessage(window_, RefusedDropMessage(), "提示：");
     return;
+  }
+  if (text.find('\n') == std::string::npos) {
+    ConfirmStudent(text);
+    student = Current();  // 否 chose the student the file names
   }
   // Each drop belongs to the student selected when it came.
   if (saver_.Saving(student.row)) {
@@ -119,7 +145,8 @@ void PhotoIntake::Dropped(HDROP drop) {
   EnableWindow(Control(滑块条1), TRUE);
   const bool shown = ShowPhoto(text, true);
   CopyUnderStudentsName(student, text);
-  if (shown && IsChecked(Control(高速选择框)) && !IsChecked(Control(只改名文件选择框))) saver_.SaveInBackground();
+  if (shown && IsChecked(Control(高速选择框)) && !IsChecked(Control(只改名文件选择框)) && SaveWithoutFace())
+    saver_.SaveInBackground();
 }
 
 }  // namespace xj

@@ -44,6 +44,12 @@ class PhotoIntake {
   // Shows the file as the student's photo; when it cannot be shown, the
   // preview is cleared and the user told why. True when it shows.
   bool ShowPhoto(const std::string& path, bool keepOffset);
+  // When the file's name names another student than the selected one, asks
+  // whether it is still for the selected one; 否 selects the named student
+  // instead.
+  void ConfirmStudent(const std::string& path);
+  // Fast mode: whether the photo just shown is to be saved at once.
+  bool SaveWithoutFace() const;
   // Only-rename mode: the file is copied unchanged under the student's name.
   void CopyUnderStudentsName(const Student& student, const std::string& source);
 
@@ -54,6 +60,7 @@ class PhotoIntake {
   PhotoSaver& saver_;
   AutoFraming& framing_;
   std::function<void(const std::string&)> openFolder_;
+  Framing lastFraming_;  // of the photo ShowPhoto showed last
 };
 
 // The text a drop delivers: the name alone for one file, every name

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 
+#include "base/wide_win32.h"
+#include "shell/control_ids.h"
+
 namespace xj {
 
 void PreviewPane::RegisterCanvasClass(HINSTANCE instance) {
@@ -69,6 +72,29 @@ void PreviewPane::Place(double zoom, int32_t offsetX, int32_t offsetY) {
 void PreviewPane::ClearPreview() {
   crop_.ClearPreview();
   Repaint();
+}
+
+void PreviewPane::Turn(int quarters) {
+  const auto position = crop_.TurnPicture(quarters);
+  if (!position) return;
+  SendMessageW(zoomSlider_, TBM_SETPOS, TRUE, *position);
+  Repaint();
+}
+
+void PreviewPane::ShowContextMenu(int screenX, int screenY) {
+  if (!crop_.HasPicture()) return;
+  if (screenX == -1 && screenY == -1) {  // from the keyboard: at the preview's corner
+    POINT corner{0, 0};
+    ClientToScreen(canvas_, &corner);
+    screenX = corner.x, screenY = corner.y;
+  }
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, 预览菜单::向左旋转, Widen("向左旋转90°").c_str());
+  AppendMenuW(menu, MF_STRING, 预览菜单::向右旋转, Widen("向右旋转90°").c_str());
+  AppendMenuW(menu, MF_STRING, 预览菜单::旋转180, Widen("旋转180°").c_str());
+  // The choice comes back as WM_COMMAND to the preview's window.
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, screenX, screenY, 0, canvas_, nullptr);
+  DestroyMenu(menu);
 }
 
 void PreviewPane::OnZoomScroll(int code) {
@@ -137,6 +163,17 @@ LRESULT PreviewPane::OnCanvasMessage(UINT message, WPARAM wParam, LPARAM lParam)
       ReleaseCapture();
       crop_.ReleaseLeft();
       return 0;
+    case WM_CONTEXTMENU: ShowContextMenu(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_COMMAND:
+      if (const int quarters = LOWORD(wParam) == 预览菜单::向左旋转   ? 3
+                               : LOWORD(wParam) == 预览菜单::向右旋转 ? 1
+                               : LOWORD(wParam) == 预览菜单::旋转180  ? 2
+                                                                       : 0) {
+        Turn(quarters);
+        if (turned_) turned_();
+        return 0;
+      }
+      break;
   }
   return DefWindowProcW(canvas_, message, wParam, lParam);
 }

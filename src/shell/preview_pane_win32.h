@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -40,6 +41,12 @@ class PreviewPane {
   void ReleasePicture() { crop_.ReleasePicture(); }
   const CropCanvas& State() const { return crop_; }
 
+  // Turns the picture shown, fitted again. A turn chosen from the
+  // preview's context menu also tells `turned` (OnTurned), so framing can
+  // follow.
+  void Turn(int quarters);
+  void OnTurned(std::function<void()> turned) { turned_ = std::move(turned); }
+
   // WM_HSCROLL of the zoom slider.
   void OnZoomScroll(int code);
 
@@ -49,6 +56,7 @@ class PreviewPane {
   PictureResult Show(PictureResult result, bool keepOffset, bool clearFirst, PreviewContent kind);
   void Paint();
   void Repaint();
+  void ShowContextMenu(int screenX, int screenY);
 
   // A mouse position in the window, in photo pixels.
   POINT ToPhoto(int x, int y) const;
@@ -58,6 +66,7 @@ class PreviewPane {
   int displayWidth_ = 154, displayHeight_ = 189;
   HWND canvas_ = nullptr;
   HWND zoomSlider_ = nullptr;
+  std::function<void()> turned_;
 };
 
 }  // namespace xj

@@ -30,18 +30,13 @@ void TemplateImport::Import() {
     return;
   }
 
-  DropTrailingEmptyRows(sheet->rows);
-  if (IsChecked(GetDlgItem(window_, 大写X选择框))) UpperFirstXOfIds(sheet->rows);
-  roster_.Replace(std::move(sheet->rows));
+  ImportedRows imported = ReadRosterRows(*sheet);
+  if (IsChecked(GetDlgItem(window_, 大写X选择框))) UpperFirstXOfIds(imported.rows);
+  roster_.Replace(std::move(imported.rows));
   roster_.SelectRow(TextToInt(settings_.ReadValue(keys::k位置设置, keys::k当前位置)));
   roster_.ScrollIntoView(TextToInt(settings_.ReadValue(keys::k位置设置, keys::k当前位置)));
-
-  std::vector<std::string> ids;
-  ids.reserve(static_cast<size_t>(roster_.RowCount()));
-  for (int row = 0; row < roster_.RowCount(); ++row) ids.push_back(roster_.Cell(row, k身份证号码));
   // The roster stays imported; the teacher learns what to mend.
-  const auto warnings = IdWarnings(ids);
-  if (!warnings.empty()) ShowMessage(window_, WarningText(warnings), "提示：");
+  if (!imported.warnings.empty()) ShowMessage(window_, WarningText(imported.warnings), "提示：");
 }
 
 }  // namespace xj

@@ -26,7 +26,6 @@ TEST(BatchMatch, EachFileNameAlone) {
       {"7 赵六.jpg", 6, MatchKind::kNumberAndName},
       {"07-赵六.bmp", 6, MatchKind::kNumberAndName},
       {"110105200906060066刘洋.jpg", 5, MatchKind::kIdAndName},  // the ID tells the two apart
-      {"刘洋.jpg", -1, MatchKind::kNone},                        // two students of that name
       {"110105200901010011李四.jpg", -1, MatchKind::kNone},       // ID and name disagree
       {"陌生人.jpg", -1, MatchKind::kNone},
       {"照片张三.jpg", -1, MatchKind::kNone},  // more than a number beside the name
@@ -50,8 +49,9 @@ TEST(BatchMatch, ListsOnlyPicturesAndMarksEveryFileOfAStudentWithSeveral) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(items[i].student, 0) << items[i].file;
     EXPECT_EQ(items[i].state, BatchState::kConflict) << items[i].file;
-    EXPECT_EQ(StateText(items[i]), "冲突");
   }
+  EXPECT_EQ(StateText(items[0]), "冲突：与 张三 (1).jpg 重复");
+  EXPECT_EQ(StateText(items[1]), "冲突：与 张三.jpg 重复");
   EXPECT_EQ(items[3].file, "李四.gif");
   EXPECT_EQ(items[3].state, BatchState::kWaiting);
 }
@@ -62,9 +62,165 @@ TEST(BatchMatch, StemDropsSpacesAndCopyNumbers) {
       {"a(b).jpg", "a(b)"},      {"x.y.jpg", "x.y"},                    {"name", "name"},
   };
   for (const auto& [file, stem] : cases) EXPECT_EQ(MatchStem(file), stem) << file;
-  for (const char* file : {"a.JPG", "a.jpeg", "a.png", "a.gif", "a.bmp", "a.ico", "a.cur", "a.pcx"})
+  for (const char* file :
+       {"a.JPG", "a.jpeg", "a.png", "a.gif", "a.bmp", "a.ico", "a.cur", "a.pcx", "a.HEIC", "a.heif", "a.webp", "a.jfif"})
     EXPECT_TRUE(IsPictureFileName(file)) << file;
   for (const char* file : {"a.txt", "jpg", "a.jpg.bak", "a.tif"}) EXPECT_FALSE(IsPictureFileName(file)) << file;
+}
+
+// Names as teachers and parents type them, against a roster with blanks
+// in its cells, a middle dot and a name two students share.
+const std::vector<RosterEntry> kTypedRoster = {
+    {0, "1", " 李娜 ", "110101201009010021"},   {1, "2", "欧阳　明", "110101201009020037"},
+    {2, "3", "阿依古丽·买买提", "65010220100903004X"}, {3, "4", "徐沐阳", "110101201009040053"},
+    {4, "5", "李欣怡", "110101201009050069"},   {5, "6", "张伟", "110101201009060075"},
+    {6, "7", "张伟", "110101201009070081"},     {7, "", "王小明", "110101201009080097"},
+};
+
+TEST(NameMatch, FileNamesAsPeopleWriteThem) {
+  using enum FileMatchState;
+  const struct {
+    const char* file;
+    FileMatchState state;
+    std::vector<int> students;
+    MatchKind how = MatchKind::kNone;
+  } cases[] = {
+      {"李娜.jpg", kOne, {0}, MatchKind::kName},
+      {"李 娜.JPG", kOne, {0}, MatchKind::kName},
+      {"李娜娜.jpg", kNone, {}},  // a longer name is another person
+      {"娜李娜.jpg", kNone, {}},
+      {"欧阳明.jpg", kOne, {1}, MatchKind::kName},
+      {"欧阳 明.png", kOne, {1}, MatchKind::kName},
+      {"欧阳\xC2\xA0明.png", kOne, {1}, MatchKind::kName},  // no-break space from a web page
+      {"阿依古丽・买买提.jpg", kOne, {2}, MatchKind::kName},
+      {"阿依古丽•买买提.jpg", kOne, {2}, MatchKind::kName},
+      {"阿依古丽‧买买提.jpg", kOne, {2}, MatchKind::kName},
+      {"阿依古丽．买买提.jpg", kOne, {2}, MatchKind::kName},
+      {"阿依古丽 · 买买提.jpg", kOne, {2}, MatchKind::kName},
+      {"阿依古丽买买提.jpg", kNone, {}},  // without the dot it is not the roster's name
+      {"徐沐阳.jpg.jpg", kOne, {3}, MatchKind::kName},
+      {"徐沐阳.JPG.jpeg", kOne, {3}, MatchKind::kName},
+      {"徐沐阳.jpg.jpg (1).jpg", kNone, {}},
+      {"3 阿依古丽·买买提.jpg", kOne, {2}, MatchKind::kNumberAndName},
+      {"李欣怡 三年级二班.jpg", kOne, {4}, MatchKind::kName},
+      {"李欣怡_三年级二班.jpg", kOne, {4}, MatchKind::kName},
+      {"三年级二班-李欣怡.jpg", kOne, {4}, MatchKind::kName},
+      {"李欣怡（三年级二班）.jpg", kOne, {4}, MatchKind::kName},
+      {"李欣怡(二班) (1).jpg", kOne, {4}, MatchKind::kName},
+      {"李欣怡三年级二班.jpg", kNone, {}},  // no separator: not a word of its own
+      {"李欣怡 李娜.jpg", kNone, {}},        // two students
+      {"李欣怡 李娜娜.jpg", kNone, {}},      // another roster name inside a word
+      {"王小明 照片.jpg", kOne, {7}, MatchKind::kName},
+      {"张伟.jpg", kSharedName, {5, 6}},
+      {"张伟 一班.jpg", kSharedName, {5, 6}},
+      {"6 张伟.jpg", kSharedName, {5, 6}},  // a number is not an identity
+      {"110101201009070081张伟.jpg", kOne, {6}, MatchKind::kIdAndName},
+      {"110101201009070081 李娜.jpg", kNone, {}},
+      {"65010220100903004x.jpg", kOne, {2}, MatchKind::kId},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const FileMatch match = MatchFileToRoster(c.file, kTypedRoster);
+    EXPECT_EQ(match.state, c.state);
+    EXPECT_EQ(match.students, c.students);
+    EXPECT_EQ(match.how, c.how);
+  }
+}
+
+TEST(NameMatch, SharedNamesAndConflictsSayWhoAndWhich) {
+  std::vector<BatchItem> items =
+      MatchFiles({"张伟.jpg", "陌生人.jpg", "李娜.jpg", "李娜 (1).jpg", "王小明.jpg"}, kTypedRoster);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[0].state, BatchState::kSharedName);
+  EXPECT_EQ(items[0].student, -1);
+  EXPECT_EQ(StateText(items[0]), "重名：序号6、序号7");
+  EXPECT_EQ(StateText(items[1]), "未匹配");
+  EXPECT_EQ(StateText(items[2]), "冲突：与 李娜 (1).jpg 重复");
+  EXPECT_EQ(StateText(items[3]), "冲突：与 李娜.jpg 重复");
+  // Without 序号 the students are named by their row in the roster.
+  EXPECT_EQ(StateText(MatchFiles({"王小明.jpg"}, {kTypedRoster[7], {8, "", "王小明", "1"}})[0]),
+            "重名：第8行、第9行");
+}
+
+TEST(NameMatch, AFileGivenByHandWaitsAndTakesTheStudentFromOthers) {
+  std::vector<BatchItem> items =
+      MatchFiles({"张伟.jpg", "陌生人.jpg", "李娜.jpg", "李娜 (1).jpg", "徐沐阳.jpg"}, kTypedRoster);
+  items[4].state = BatchState::kPassed;  // already run
+  const auto states = [&] {
+    std::vector<BatchState> out;
+    for (const BatchItem& item : items) out.push_back(item.state);
+    return out;
+  };
+  using enum BatchState;
+
+  GiveByHand(items, 0, 6);  // the second 张伟
+  EXPECT_EQ(items[0].student, 6);
+  EXPECT_EQ(MatchText(items[0].how), "手动指定");
+  EXPECT_EQ(states(), (std::vector{kWaiting, kUnmatched, kConflict, kConflict, kPassed}));
+
+  // One of two files for 李娜 given to another student: the other one waits.
+  GiveByHand(items, 3, 4);
+  EXPECT_EQ(states(), (std::vector{kWaiting, kUnmatched, kWaiting, kWaiting, kPassed}));
+
+  // A file given to a student another file matched: the hand wins.
+  GiveByHand(items, 1, 0);
+  EXPECT_EQ(states(), (std::vector{kWaiting, kWaiting, kConflict, kWaiting, kPassed}));
+  EXPECT_EQ(StateText(items[2]), "冲突：与 陌生人.jpg 重复");
+
+  // A second file given by hand to the same student replaces the first;
+  // a file already run is left as it is.
+  GiveByHand(items, 2, 0);
+  EXPECT_EQ(states(), (std::vector{kWaiting, kUnmatched, kWaiting, kWaiting, kPassed}));
+  EXPECT_EQ(items[1].student, -1);
+  GiveByHand(items, 1, 3);
+  EXPECT_EQ(items[4].state, kPassed);
+  EXPECT_EQ(BatchQueue(items).Total(), 4);
+}
+
+// Content first, then the name: what is taken, what is listed as a
+// format to convert, what is left out.
+TEST(BatchLook, KnowsPicturesByContentThenByName) {
+  const std::string tiff("II*\0\x08\0\0\0", 8), heic("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24),
+      avif("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf", 28), webp("RIFF\x10\0\0\0WEBPVP8 ", 16);
+  const struct {
+    const char* name;
+    std::string head;
+    FileLook look;
+  } cases[] = {
+      {"张三.jpg", "", FileLook::kPicture},             // not read: the name decides
+      {"张三.webp", webp, FileLook::kPicture},
+      {"张三.jpg", webp, FileLook::kPicture},            // saved from a web page under another name
+      {"张三", heic, FileLook::kPicture},                // no extension at all
+      {"张三.tif", "\xFF\xD8\xFF\xE0", FileLook::kPicture},  // a JPEG named .tif is read
+      {"张三.tif", tiff, FileLook::kUnsupported},
+      {"张三.jpg", tiff, FileLook::kUnsupported},        // a TIFF named .jpg is not read
+      {"张三.DNG", "", FileLook::kUnsupported},
+      {"张三.CR2", tiff, FileLook::kUnsupported},
+      {"张三.heic", avif, FileLook::kUnsupported},       // AV1 under a HEIC name
+      {"张三", avif, FileLook::kUnsupported},
+      {"张三.avif", "", FileLook::kUnsupported},
+      {"readme.txt", "BM and more text", FileLook::kOther},  // a weak signature needs a picture name
+      {"notes.txt", "plain text", FileLook::kOther},
+      {"noextension", "", FileLook::kOther},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LookAt({c.name, c.head}), c.look) << c.name << " " << c.head.size();
+}
+
+TEST(BatchLook, ListsUnsupportedPicturesWithWhatToDoAndNeverRunsThem) {
+  const std::string tiff("MM\0*\0\0\0\x08", 8);
+  const std::vector<BatchItem> items = MatchFiles(
+      std::vector<FolderEntry>{{"readme.txt", "text"}, {"张三.tif", tiff}, {"张三.heic", ""}, {"李四.dng", ""}},
+      kRoster);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].file, "张三.tif");
+  EXPECT_EQ(items[0].student, 0);  // shown beside its student, for the teacher
+  EXPECT_EQ(StateText(items[0]), "不支持的格式，请用手机或看图软件另存为JPG");
+  EXPECT_EQ(items[1].state, BatchState::kWaiting);  // the TIFF does not make the HEIC a conflict
+  EXPECT_EQ(items[2].state, BatchState::kUnsupported);
+  BatchQueue queue(items);
+  EXPECT_EQ(queue.Total(), 1);
+  EXPECT_EQ(queue.Take(), 1);
+  EXPECT_NE(BatchSummary(items, false).find("2 张需要您处理"), std::string::npos);
 }
 
 TEST(BatchRun, QueueHandsOutMatchedFilesUntilCancelled) {

@@ -60,17 +60,55 @@ TEST(CropCanvasFit, FitsThePictureHeightAtTheTopLeft) {
   }
 }
 
-TEST(CropCanvasFit, LeavesWhatItDoesNotCoverAsItWas) {
-  CropCanvas canvas(154, 189);
-  canvas.ShowPicture(Solid(154, 189, {9, 9, 9}), false, false);
-  canvas.ShowPicture(Solid(480, 640, {200, 100, 50}), false, false);
+// Every pixel of the preview is either the picture where it stands now or
+// the background: never what an earlier paint left, which saving would
+// file as part of the student's photo.
+void ExpectPictureOrBackground(const CropCanvas& canvas, uint8_t tag) {
   const PixelCanvas& px = canvas.Pixels();
-  for (int y : {0, 94, 188}) {
-    EXPECT_TRUE(Same(px.At(140, y), {200, 100, 50}));
-    for (int x = 141; x < 154; ++x) EXPECT_TRUE(Same(px.At(x, y), {9, 9, 9})) << x;
+  const int64_t left = canvas.OffsetX(), top = canvas.OffsetY();
+  const int64_t right = left + canvas.DrawWidth(), bottom = top + canvas.DrawHeight();
+  int wrong = 0;
+  for (int y = 0; y < px.Height(); ++y)
+    for (int x = 0; x < px.Width(); ++x) {
+      const bool inside = x >= left && x < right && y >= top && y < bottom;
+      const Bgr c = px.At(x, y);
+      wrong += inside ? c.r != tag : !Same(c, kPreviewBackground);
+    }
+  EXPECT_EQ(wrong, 0) << "at offset " << left << "," << top << " size " << canvas.DrawWidth() << "x"
+                      << canvas.DrawHeight();
+  const bool covers = left <= 0 && top <= 0 && right >= px.Width() && bottom >= px.Height();
+  EXPECT_EQ(canvas.CoversPreview(), covers);
+}
+
+TEST(CropCanvasUncovered, ShowsTheBackgroundWhereverThePictureDoesNotReach) {
+  CropCanvas canvas(154, 189);
+  // A picture of another student first: none of it may stay.
+  canvas.ShowPicture(Pattern(154, 189, 9), false, false);
+  canvas.ShowPicture(Pattern(480, 640, 7), false, false);
+  ExpectPictureOrBackground(canvas, 7);  // the fit leaves a band on the right
+  EXPECT_EQ(canvas.ZoomSliderMoved(120), std::nullopt);
+  EXPECT_TRUE(canvas.CoversPreview());
+  // A drag to every edge and beyond, one move each, as a quick hand does.
+  struct Step {
+    int x, y;
+  };
+  const Step moves[] = {{60, 0}, {-300, 0}, {240, 0}, {0, 80}, {0, -500}, {0, 420}, {-400, -400}, {900, 900}};
+  canvas.PressLeft(0, 0);
+  Step at{0, 0};
+  for (const Step& move : moves) {
+    at = {at.x + move.x, at.y + move.y};
+    canvas.MoveMouse(at.x, at.y);
+    ExpectPictureOrBackground(canvas, 7);
   }
-  canvas.ShowPicture(Solid(480, 640, {200, 100, 50}), false, true);
-  EXPECT_TRUE(Same(canvas.Pixels().At(150, 5), kPreviewBackground));
+  canvas.ReleaseLeft();
+  // Zoomed below the fit, as a framing may place it, and a refused step.
+  canvas.Place(0.1, 20, 30);
+  ExpectPictureOrBackground(canvas, 7);
+  EXPECT_EQ(canvas.ZoomSliderMoved(10), 59);
+  ExpectPictureOrBackground(canvas, 7);
+  // A drop keeps the offset: the new picture stands where the old one did.
+  canvas.ShowPicture(Pattern(154, 189, 5), true, false);
+  ExpectPictureOrBackground(canvas, 5);
 }
 
 TEST(CropCanvasZoom, RefusesPositionsAtOrBelowTheFloorAndKeepsTheZoom) {
@@ -91,7 +129,7 @@ TEST(CropCanvasZoom, RefusesPositionsAtOrBelowTheFloorAndKeepsTheZoom) {
   EXPECT_DOUBLE_EQ(small.Zoom(), 1.575);
 }
 
-TEST(CropCanvasDrag, MovesThePictureAndLeavesEarlierPaintsBehind) {
+TEST(CropCanvasDrag, MovesThePicture) {
   CropCanvas canvas(154, 189);
   canvas.ShowPicture(Pattern(154, 189), false, false);
   EXPECT_FALSE(canvas.MoveMouse(50, 50));  // no button down: nothing happens
@@ -102,7 +140,7 @@ TEST(CropCanvasDrag, MovesThePictureAndLeavesEarlierPaintsBehind) {
   EXPECT_EQ(canvas.OffsetX(), 10);
   EXPECT_EQ(canvas.OffsetY(), 0);
   const PixelCanvas& px = canvas.Pixels();
-  for (int x = 0; x < 10; ++x) EXPECT_EQ(px.At(x, 7).b, x) << "old column stays";  // painted by the first fit
+  for (int x = 0; x < 10; ++x) EXPECT_TRUE(Same(px.At(x, 7), kPreviewBackground)) << x;
   for (int x = 10; x < 154; ++x) EXPECT_EQ(px.At(x, 7).b, x - 10) << x;
 
   // A drop keeps the offset; a fresh show starts at the corner.

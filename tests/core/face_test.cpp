@@ -4,13 +4,16 @@
 // pictures without a face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <cstdio>
 
 #include "base/file_io.h"
 #include "photo/face_finder.h"
 #include "photo/face_framing.h"
 #include "photo/picture.h"
+#include "photo/picture_turn.h"
 #include "support/fixture.h"
 
 namespace xj {
@@ -104,6 +107,45 @@ TEST(FaceFraming, PicturesWithoutOneFaceStayFitted) {
     EXPECT_EQ(framing.outcome, c.outcome) << FramingVerdict(framing);
   }
   EXPECT_EQ(FramingVerdict(Framing{FramingOutcome::kNoFace}), "未找到人脸，照片按原样显示");
+}
+
+// A portrait lying on its side is stood up by the one quarter turn that
+// shows a real face, and the faces come in the turned picture's own
+// coordinates (the eyes where the upright portrait has them). Upright
+// pictures and pictures without a face are not turned.
+TEST(FaceFraming, ASidewaysPortraitIsTurnedUpright) {
+  const struct {
+    const char* file;
+    int lying;     // quarter turns that laid the portrait down
+    int expected;  // the turn that stands it up again
+  } cases[] = {
+      {"hopper.jpg", 0, 0},  {"hopper.jpg", 1, 3},      {"hopper.jpg", 3, 1},
+      {"astronaut.jpg", 1, 3}, {"hopper_phone.jpg", 3, 1}, {"rocket.jpg", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " laid " << c.lying);
+    const Picture upright = Load(test::FixturePath("faces", c.file));
+    const Picture lying = TurnPicture(upright, c.lying);
+    const FaceFinder::Upright found = Finder().FindUpright(lying);
+    EXPECT_EQ(found.quarters, c.expected);
+    if (std::string(c.file) == "rocket.jpg") {
+      EXPECT_EQ(ChooseFace(found.faces).outcome, FramingOutcome::kNoFace);
+      continue;
+    }
+    const FaceChoice turned = ChooseFace(found.faces);
+    const FaceChoice reference = ChooseFace(Finder().Find(upright));
+    ASSERT_EQ(turned.outcome, FramingOutcome::kFramed);
+    ASSERT_EQ(reference.outcome, FramingOutcome::kFramed);
+    // Within a few pixels of the eyes found on the upright picture (the
+    // reduced copy is not the same pixels once turned).
+    const double tolerance = 0.04 * std::max(upright.width, upright.height);
+    EXPECT_NEAR(turned.face.leftEye.x, reference.face.leftEye.x, tolerance);
+    EXPECT_NEAR(turned.face.leftEye.y, reference.face.leftEye.y, tolerance);
+    EXPECT_NEAR(turned.face.rightEye.x, reference.face.rightEye.x, tolerance);
+    EXPECT_NEAR(turned.face.rightEye.y, reference.face.rightEye.y, tolerance);
+  }
+  EXPECT_EQ(FramingVerdict(Framing{FramingOutcome::kFramed}, 1), "照片是横着的，已向右旋转90°，已按人脸取景");
+  EXPECT_EQ(FramingVerdict(Framing{FramingOutcome::kFramed}, 3), "照片是横着的，已向左旋转90°，已按人脸取景");
 }
 
 // A face box of the given width whose eyes lie 0.4 of it apart, level,

@@ -33,13 +33,27 @@ TEST(DroppedFileKind, JudgesTheNameByItsLastExtension) {
       {"photo.jpg", 1},
       {"a.b.PnG", 3},
       {"x.bmp", 2},
+      {"IMG_0001.HEIC", 4},
+      {"photo.heif", 4},
+      {"微信图片.webp", 5},
+      {"saved.jfif", 1},
       {"photo.jpe", 0},
+      {"photo.avif", 0},
+      {"photo.tif", 0},
       {"photo.gif", 0},
       {"photo", 0},
       {"D:\\a.b\\photo", 0},
       {"D:\\1.jpg\r\nD:\\2.jpg\r\n", 0},  // two files dropped at once
   };
   for (const auto& c : cases) EXPECT_EQ(DroppedFileKind(c.name), c.kind) << c.name;
+}
+
+// The refusal and the dialog name exactly what the drop and the loader take.
+TEST(PhotoNames, RefusalAndDialogNameWhatIsTaken) {
+  EXPECT_EQ(RefusedDropMessage(), "软件不支持您拖入的文件类型。可以拖入的照片：.jpg .jpeg .jfif .png .bmp .heic .heif .webp。");
+  EXPECT_EQ(PhotoDialogFilter(),
+            "*.jpg|*.jpg|*.png|*.png|*.gif|*.gif|*.heic|*.heic|*.webp|*.webp|"
+            "所有图片|*.jpg;*.jpeg;*.jfif;*.png;*.gif;*.bmp;*.heic;*.heif;*.webp");
 }
 
 TEST(IsSafeAbsolutePath, AllowsOnlyFoldersBelowADriveRoot) {

@@ -162,5 +162,109 @@ TEST(PictureLoader, ScalesAJpegAboveTheLimitWhileDecoding) {
   EXPECT_TRUE(Near(At(*picture, w * 3 / 4, h * 3 / 4), kYellow, 8));
 }
 
+
+// How far a decoded picture is from the upright reference: the mean
+// difference of its channels. A picture turned or mirrored the wrong way
+// is far off; lossy coding stays close.
+double MeanDifference(const Picture& a, const Picture& b) {
+  double sum = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) sum += std::abs(a.pixels[i] - b.pixels[i]);
+  return sum / static_cast<double>(a.pixels.size());
+}
+
+// The pictures phones and web pages send, each under its own name and
+// under a .jpg name, upright, and saved through the same canvas as any
+// other picture.
+TEST(PictureLoader, ReadsPhonePicturesUpright) {
+  const auto reference = Decode(Bytes("portrait.png"));
+  ASSERT_TRUE(reference);
+  const struct {
+    const char* file;
+    double within;
+  } cases[] = {
+      {"portrait_grid_rotated.heic", 6},  // 2 x 2 tiles, 10 bits, turned by its rotation property
+      {"portrait.heif", 6},               // one picture, generic major brand
+      {"portrait_lossy.webp", 6},
+      {"portrait_lossless.webp", 0},
+      {"portrait_exif6.webp", 6},  // stored sideways, EXIF orientation 6
+  };
+  test::TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(ReplaceFileContents(dir / "照片.jpg", Bytes(c.file)));
+    for (const auto& picture : {LoadPictureFile(Fixture(c.file)), LoadPictureFile(dir / "照片.jpg")}) {
+      ASSERT_TRUE(picture);
+      ASSERT_EQ(picture->width, reference->width);
+      ASSERT_EQ(picture->height, reference->height);
+      EXPECT_LE(MeanDifference(*picture, *reference), c.within);
+      for (size_t i = 3; i < picture->pixels.size(); i += 4) ASSERT_EQ(picture->pixels[i], 255);
+      PixelCanvas canvas(picture->width, picture->height, {0, 0, 0});
+      canvas.Paste(picture->pixels.data(), picture->width, picture->height, static_cast<size_t>(picture->width) * 4, 0, 0);
+      const std::string saved = canvas.ToBmp();
+      const auto again = Decode(saved);
+      ASSERT_TRUE(again);
+      EXPECT_EQ(again->pixels, picture->pixels);
+    }
+  }
+  // Transparency over white, as for PNG.
+  const auto alpha = Decode(Bytes("quad_alpha.webp"));
+  ASSERT_TRUE(alpha);
+  EXPECT_TRUE(Near(At(*alpha, 8, 6), kRed, 0));
+  EXPECT_TRUE(Near(At(*alpha, 24, 6), kWhite, 0));
+  EXPECT_TRUE(Near(At(*alpha, 8, 18), kBlue, 0));
+}
+
+// A damaged file of either kind says so; AVIF, TIFF and raw files are
+// pictures the loader does not read, which it says instead of "not a
+// picture".
+TEST(PictureLoader, RefusesDamagedAndUnsupportedPhonePictures) {
+  for (const char* file : {"portrait_grid_rotated.heic", "portrait.heif", "portrait_lossy.webp",
+                           "portrait_lossless.webp", "portrait_exif6.webp", "quad_alpha.webp"}) {
+    const std::string whole = Bytes(file);
+    for (size_t keep : {whole.size() * 9 / 10, whole.size() / 2, size_t{40}, size_t{12}}) {
+      const std::string cut = whole.substr(0, keep);
+      const PictureResult r = ReadPicture({reinterpret_cast<const uint8_t*>(cut.data()), cut.size()});
+      EXPECT_EQ(r.fault, PictureFault::kDamaged) << file << " cut to " << keep;
+    }
+    // Every tenth byte of the second half overwritten: the decoders may
+    // conceal the damage, but what they give is a whole picture.
+    std::string spoiled = whole;
+    for (size_t i = spoiled.size() / 2; i < spoiled.size(); i += 10) spoiled[i] = static_cast<char>(spoiled[i] ^ 0x5A);
+    const PictureResult r = ReadPicture({reinterpret_cast<const uint8_t*>(spoiled.data()), spoiled.size()});
+    if (r.picture)
+      EXPECT_EQ(r.picture->pixels.size(), static_cast<size_t>(r.picture->width) * r.picture->height * 4) << file;
+    else
+      EXPECT_EQ(r.fault, PictureFault::kDamaged) << file;
+  }
+  const std::string tiff("II*\0\x08\0\0\0\0\0", 10);
+  for (const std::string& bytes : {Bytes("portrait.avif"), tiff}) {
+    const PictureResult r = ReadPicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    EXPECT_EQ(r.fault, PictureFault::kUnsupported);
+  }
+}
+
+// A HEIF picture above the pixel limit is refused by its header, before
+// any pixel is decoded; a WebP one comes scaled to fit.
+TEST(PictureLoader, KeepsThePixelLimitForPhonePictures) {
+  std::string heif = Bytes("portrait.heif");
+  // The ispe property's width and height, made 16000 x 9000.
+  const size_t ispe = heif.find("ispe");
+  ASSERT_NE(ispe, std::string::npos);
+  const uint8_t big[] = {0, 0, 0x3E, 0x80, 0, 0, 0x23, 0x28};
+  heif.replace(ispe + 8, 8, reinterpret_cast<const char*>(big), 8);
+  const PictureResult r = ReadPicture({reinterpret_cast<const uint8_t*>(heif.data()), heif.size()});
+  EXPECT_EQ(r.fault, PictureFault::kTooLarge);
+  EXPECT_EQ(r.claimedWidth, 16000);
+  EXPECT_EQ(r.claimedHeight, 9000);
+
+  const auto scaled = Decode(Bytes("big_halves.webp"));  // 11600 x 6000
+  ASSERT_TRUE(scaled);
+  EXPECT_LE(int64_t{scaled->width} * scaled->height, kMaxPicturePixels);
+  EXPECT_GT(int64_t{scaled->width} * scaled->height, kMaxPicturePixels * 99 / 100);
+  EXPECT_NEAR(static_cast<double>(scaled->width) / scaled->height, 11600.0 / 6000, 0.01);
+  EXPECT_TRUE(Near(At(*scaled, scaled->width / 4, scaled->height / 2), kRed, 8));
+  EXPECT_TRUE(Near(At(*scaled, scaled->width * 3 / 4, scaled->height / 2), kBlue, 8));
+}
+
 }  // namespace
 }  // namespace xj

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "photo/jpeg_writer.h"
 #include "photo/photo_rules.h"
 #include "support/noisy_photo.h"
@@ -25,6 +29,45 @@ TEST(QualitySearchTest, FindsTheHighestQualityInsideTheWindow) {
 TEST(QualitySearchTest, AnswersNothingWhenNoQualityReachesTheWindow) {
   EXPECT_FALSE(HighestQualityInWindow(test::NoisyPhoto(), 100, 200));
   EXPECT_FALSE(HighestQualityInWindow(test::NoisyPhoto(), 0, 1));
+}
+
+// When no quality reaches the window, the message names the end it could
+// not reach and the nearest size any quality gave.
+// Every pixel drawn at random: no quality makes it small.
+PixelCanvas Static(int width, int height) {
+  PixelCanvas canvas(width, height, Bgr{0, 0, 0});
+  std::vector<uint8_t> px(static_cast<size_t>(width) * height * 4);
+  uint32_t state = 12345;
+  for (uint8_t& b : px) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+  canvas.Paste(px.data(), width, height, static_cast<size_t>(width) * 4, 0, 0);
+  return canvas;
+}
+
+TEST(QualitySearchTest, SaysWhichEndOfTheWindowCannotBeReached) {
+  const PixelCanvas blank(154, 189, Bgr{255, 255, 255});
+  const PixelCanvas noisy = Static(154, 189);
+  int64_t blankLargest = 0, noisySmallest = INT64_MAX;
+  for (int q = 10; q <= 100; ++q) {
+    blankLargest = std::max(blankLargest, Kb(blank, q));
+    noisySmallest = std::min(noisySmallest, Kb(noisy, q));
+  }
+  ASSERT_LT(blankLargest, 10);
+  ASSERT_GE(noisySmallest, 3);
+  const struct {
+    const PixelCanvas* photo;
+    int64_t minimum, maximum;
+    std::string text;
+  } cases[] = {
+      {&blank, 10, 60, "最高质量也只有" + std::to_string(blankLargest) + "KB，小于最小值10KB"},
+      {&noisy, 0, 3, "最低质量仍有" + std::to_string(noisySmallest) + "KB，大于最大值3KB"},
+      {&noisy, 0, 500, ""},  // reachable: nothing to say
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QualitySearch search = SearchQuality(*c.photo, c.minimum, c.maximum);
+    EXPECT_EQ(search.choice.has_value(), c.text.empty());
+    EXPECT_EQ(OutOfReachText(search, c.minimum, c.maximum), c.text);
+  }
 }
 
 }  // namespace

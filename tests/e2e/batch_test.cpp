@@ -1,9 +1,12 @@
 // 自动取景 and 批量导入 in the real program: a portrait framed by its face
 // in the preview, and a folder of photos matched to the roster, framed and
 // saved in one run.
-#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
+
+#include <commctrl.h>
 
 #include "base/file_io.h"
 #include "base/wide_win32.h"
@@ -31,6 +34,29 @@ class Batch : public testing::Test {
     return window;
   }
   std::string Label(HWND window, int id) const { return WindowTextOf(GetDlgItem(window, id)); }
+  // Picks a file in the list and gives it to the student the typed text
+  // leaves first in the drop-down list, as the keyboard does it.
+  void GiveByHand(HWND window, const std::string& file, const std::string& typed) {
+    HWND list = GetDlgItem(window, 批量窗口::文件列表);
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    int row = 0;
+    while (row < count && app_.ListCell(list, row, 0) != file) ++row;
+    ASSERT_LT(row, count) << file;
+    app_.ClickListRow(list, row);
+    HWND combo = GetDlgItem(window, 批量窗口::学生组合框);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(combo) != FALSE; })) << file;
+    HWND edit = FindWindowExW(combo, nullptr, L"Edit", nullptr);
+    ASSERT_TRUE(edit);
+    for (wchar_t c : Widen(typed)) PostMessageW(edit, WM_CHAR, c, 1);
+    app_.Settle();
+    // Down in the edit moves into the dropped list; Enter, which the edit
+    // hands to its combo box, takes the choice.
+    for (auto [target, key] : {std::pair{edit, VK_DOWN}, std::pair{combo, VK_RETURN}}) {
+      PostMessageW(target, WM_KEYDOWN, key, 1);
+      PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+      app_.Settle();
+    }
+  }
   // Every row of the batch list: file, student, how, result.
   std::map<std::string, std::vector<std::string>> Rows(HWND window) const {
     HWND list = GetDlgItem(window, 批量窗口::文件列表);
@@ -132,10 +158,10 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
       {"11010120090101002x.jpg", {"2 李四", "身份证号", ""}},
       {"王五.jpg", {"3 王五", "姓名", ""}},
       {"4 赵六.jpg", {"4 赵六", "序号和姓名", ""}},
-      {"刘洋.jpg", {"", "", "未匹配"}},
+      {"刘洋.jpg", {"", "", "重名：序号5、序号6"}},
       {"陌生人.jpg", {"", "", "未匹配"}},
-      {"孙七.jpg", {"7 孙七", "姓名", "冲突"}},
-      {"孙七 (1).jpg", {"7 孙七", "姓名", "冲突"}},
+      {"孙七.jpg", {"7 孙七", "姓名", "冲突：与 孙七 (1).jpg 重复"}},
+      {"孙七 (1).jpg", {"7 孙七", "姓名", "冲突：与 孙七.jpg 重复"}},
       {"110101200901010089.jpg", {"8 周八", "身份证号", "无法读取"}},
       {"吴九.jpg", {"9 吴九", "姓名", "已有照片"}},
       {"郑十.jpg", {"10 郑十", "姓名", "未找到人脸"}},
@@ -219,6 +245,80 @@ TEST_F(Batch, CancelLeavesOnlyCompleteJudgedPhotos) {
   EXPECT_LT(saved, 50);
   EXPECT_NE(Label(window, 批量窗口::结果标签).find("保存 " + std::to_string(saved) + " 张"), std::string::npos)
       << Label(window, 批量窗口::结果标签);
+
+  // 开始 again runs the rest.
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(window, 批量窗口::开始按钮)) != FALSE; }));
+  app_.Click(window, 批量窗口::开始按钮);
+  ASSERT_TRUE(WaitUntil([&] { return Label(window, 批量窗口::结果标签).rfind("完成", 0) == 0; }, 120s))
+      << Label(window, 批量窗口::结果标签);
+  for (int i = 0; i < 50; ++i) EXPECT_TRUE(Photo(students[i][3])) << students[i][3];
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 批量窗口::开始按钮)));
+  app_.Click(window, 批量窗口::关闭按钮);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); }));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(app_.Window()) != FALSE; }));
+}
+
+// Names as teachers and parents write them, a shared name and a file
+// that names nobody: each photo ends with its own student.
+TEST_F(Batch, NamesAsPeopleWriteThemAndFilesGivenByHandReachTheRightStudent) {
+  AddStudents({{"1", " 李娜 ", "女", "110101201009010021"},
+               {"2", "欧阳　明", "男", "110101201009020037"},
+               {"3", "阿依古丽·买买提", "女", "65010220100903004X"},
+               {"4", "徐沐阳", "男", "110101201009040053"},
+               {"5", "李欣怡", "女", "110101201009050069"},
+               {"6", "张伟", "男", "110101201009060075"},
+               {"7", "张伟", "男", "110101201009070081"},
+               {"8", "王芳", "女", "110101201009080097"}});
+  const std::string folder = "家长发来的照片";
+  ASSERT_TRUE(EnsureDirectory(dir_ / folder));
+  // Two files come from astronaut.jpg: the one the teacher gives 王芳 and
+  // 李欣怡's; every other source is another picture.
+  for (const auto& [name, source] : std::vector<std::pair<std::string, std::string>>{
+           {"李娜.jpg", "hopper.jpg"},
+           {"欧阳明.jpg", "hopper_tilted.jpg"},
+           {"阿依古丽・买买提.jpg", "hopper.jpg"},
+           {"徐沐阳.jpg.jpg", "hopper_tilted.jpg"},
+           {"李欣怡 三年级二班.jpg", "astronaut.jpg"},
+           {"张伟.jpg", "hopper_phone.jpg"},
+           {"李娜娜.jpg", "hopper.jpg"},
+           {"IMG_0001.jpg", "astronaut.jpg"},
+       })
+    dir_.Write(folder + "\\" + name, Face(source.c_str()));
+
+  HWND window = OpenBatch(folder);
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, 批量窗口::学生组合框)));
+  auto rows = Rows(window);
+  EXPECT_EQ(rows["李娜.jpg"], (std::vector<std::string>{"1  李娜 ", "姓名", ""}));
+  EXPECT_EQ(rows["欧阳明.jpg"][0], "2 欧阳　明");
+  EXPECT_EQ(rows["阿依古丽・买买提.jpg"][0], "3 阿依古丽·买买提");
+  EXPECT_EQ(rows["徐沐阳.jpg.jpg"][0], "4 徐沐阳");
+  EXPECT_EQ(rows["李欣怡 三年级二班.jpg"][0], "5 李欣怡");
+  EXPECT_EQ(rows["张伟.jpg"], (std::vector<std::string>{"", "", "重名：序号6、序号7"}));
+  EXPECT_EQ(rows["李娜娜.jpg"], (std::vector<std::string>{"", "", "未匹配"}));
+  EXPECT_EQ(rows["IMG_0001.jpg"], (std::vector<std::string>{"", "", "未匹配"}));
+
+  GiveByHand(window, "张伟.jpg", "0081");  // the second 张伟, told by the ID's end
+  GiveByHand(window, "IMG_0001.jpg", "王芳");
+  rows = Rows(window);
+  EXPECT_EQ(rows["张伟.jpg"], (std::vector<std::string>{"7 张伟", "手动指定", ""}));
+  EXPECT_EQ(rows["IMG_0001.jpg"], (std::vector<std::string>{"8 王芳", "手动指定", ""}));
+  app_.Screenshot(ArtifactPath("batch_given_by_hand.bmp"), window);
+
+  app_.Click(window, 批量窗口::开始按钮);
+  ASSERT_TRUE(WaitUntil([&] { return Label(window, 批量窗口::结果标签).rfind("完成", 0) == 0; }, 60s))
+      << Label(window, 批量窗口::结果标签);
+  EXPECT_EQ(Label(window, 批量窗口::结果标签), "完成：保存 7 张，1 张需要您处理。");
+  const std::vector<std::string> ids = {"110101201009010021", "110101201009020037", "65010220100903004X",
+                                        "110101201009040053", "110101201009050069", "110101201009070081",
+                                        "110101201009080097"};
+  for (const std::string& id : ids) EXPECT_TRUE(Photo(id)) << id;
+  EXPECT_FALSE(Photo("110101201009060075"));  // the first 张伟
+  EXPECT_EQ(Photo("110101201009080097"), Photo("110101201009050069"));  // 王芳's is the astronaut
+  for (const std::string& id : {ids[0], ids[1], ids[5]}) EXPECT_NE(Photo(id), Photo("110101201009080097")) << id;
+  EXPECT_EQ(app_.RosterCell(6, 4), "合格");
+  EXPECT_EQ(app_.RosterCell(7, 4), "合格");
+  EXPECT_EQ(app_.RosterCell(5, 4), "");
 }
 
 }  // namespace

@@ -127,10 +127,12 @@ TEST_F(Camera, OpensOnceBesideTheMainWindowInCameraMode) {
   EXPECT_EQ(app_.Windows(kCameraCaption), std::vector<HWND>{camera});
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == camera; }));
 
-  // Without a driver the source dialog has nothing to show.
+  // Without a driver there is no source dialog: the teacher is told why.
   app_.Click(camera, camera::摄像头设置);
-  app_.Settle();
-  EXPECT_FALSE(app_.WaitMessageBox(300ms));
+  const auto box = app_.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, kNoCameraFound);
+  box->Press(IDOK);
   EXPECT_TRUE(app_.IsRunning());
 }
 

@@ -87,8 +87,9 @@ TEST(Categories, ALargeCustomSizeIsShownSmallerAndCoversNoControl) {
     Place place;
   } cases[] = {
       {154, 189, {443, 8, 154, 189}},  // fits: shown as it is
-      {272, 212, {384, 8, 272, 212}},  // fills the space exactly
-      {358, 441, {434, 8, 172, 212}},
+      {272, 200, {384, 8, 272, 200}},  // fills the space exactly
+      {358, 441, {439, 8, 162, 200}},
+      {480, 640, {445, 8, 150, 200}},
       {600, 200, {384, 8, 272, 90}},
   };
   {
@@ -119,6 +120,11 @@ TEST(Categories, ALargeCustomSizeIsShownSmallerAndCoversNoControl) {
         << "zoom and drag still work";
     EXPECT_TRUE(app.Screenshot(ArtifactPath("large_custom_size.bmp")));
     app.Click(保存照片);
+    // The drag uncovers the picture's right and lower edge: saving asks first.
+    const auto box = app.WaitMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
+    box->Press(IDYES);
     ASSERT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; })) << app.RosterCell(0, 4);
     const auto photo = dir.Read("images\\110101200901010011.jpg");
     ASSERT_TRUE(photo);
@@ -132,7 +138,7 @@ TEST(Categories, ALargeCustomSizeIsShownSmallerAndCoversNoControl) {
   ASSERT_TRUE(again.Window());
   EXPECT_EQ(again.Text(照片宽度编辑框), "358");
   EXPECT_EQ(again.Text(照片高度编辑框), "441");
-  EXPECT_EQ(CanvasPlace(again), (Place{434, 8, 172, 212}));
+  EXPECT_EQ(CanvasPlace(again), (Place{439, 8, 162, 200}));
   EXPECT_EQ(Covered(again), std::vector<int>{});
 }
 
@@ -305,8 +311,8 @@ TEST(Preview, DraggingMovesThePictureAndTheZoomSliderRespectsItsFloor) {
   std::vector<uint8_t> before;
   ASSERT_TRUE(app.Shows(画板1, [&](const auto& px) { return !IsBackground(before = px, kWidth, 153, 100); }));
   app.Drag(画板1, {50, 50}, {60, 50});
-  // Columns 10.. now show what columns 0.. showed; columns 0..9 keep the
-  // earlier paint.
+  // Columns 10.. now show what columns 0.. showed; columns 0..9, which the
+  // picture left, show the background.
   const auto same = [&](const std::vector<uint8_t>& after, int x, int y, int dx) {
     return std::memcmp(&after[(y * kWidth + x) * 3], &before[(y * kWidth + x - dx) * 3], 3) == 0;
   };
@@ -314,7 +320,7 @@ TEST(Preview, DraggingMovesThePictureAndTheZoomSliderRespectsItsFloor) {
     bool moved = true;
     for (int y : {20, 100, 180}) {
       for (int x = 10; x < kWidth; x += 13) moved = moved && same(after, x, y, 10);
-      for (int x = 0; x < 10; x += 3) moved = moved && same(after, x, y, 0);
+      for (int x = 0; x < 10; x += 3) moved = moved && IsBackground(after, kWidth, x, y);
     }
     return moved;
   }));

@@ -310,6 +310,22 @@ bool App::PutRoster(const std::vector<std::array<std::string, 4>>& students) con
   return SelectedRosterRow() == -1;
 }
 
+std::string App::ToolTipText(HWND tooltip, HWND tool) const {
+  constexpr size_t kChars = 4096;
+  RemoteBuffer remote(process_.hProcess, sizeof(TTTOOLINFOW) + kChars * sizeof(wchar_t));
+  TTTOOLINFOW info{sizeof info};
+  info.hwnd = window_;
+  info.uId = reinterpret_cast<UINT_PTR>(tool);
+  info.lpszText = remote.At<wchar_t>(sizeof(TTTOOLINFOW));
+  std::vector<wchar_t> empty(kChars, L'\0');
+  remote.Write(sizeof(TTTOOLINFOW), empty.data(), kChars * sizeof(wchar_t));
+  remote.Write(0, &info, sizeof info);
+  SendMessageW(tooltip, TTM_GETTEXTW, kChars, reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  std::vector<wchar_t> text(kChars, L'\0');
+  remote.Read(sizeof(TTTOOLINFOW), text.data(), (kChars - 1) * sizeof(wchar_t));
+  return Narrow(text.data());
+}
+
 std::string App::RosterCell(int row, int column) const { return ListCell(Control(信息列表框), row, column); }
 
 std::string App::ListCell(HWND list, int row, int column) const {
@@ -337,8 +353,9 @@ bool App::RosterRowVisible(int row) const {
   return row >= top && row < top + perPage;
 }
 
-void App::ClickRosterRow(int row) const {
-  HWND list = Control(信息列表框);
+void App::ClickRosterRow(int row) const { ClickListRow(Control(信息列表框), row); }
+
+void App::ClickListRow(HWND list, int row) const {
   RemoteBuffer remote(process_.hProcess, sizeof(RECT));
   RECT rect{LVIR_LABEL, 0, 0, 0};
   remote.Write(0, &rect, sizeof rect);

@@ -145,6 +145,8 @@ class App {
   bool RosterRowVisible(int row) const;
   // Clicks a row with the mouse.
   void ClickRosterRow(int row) const;
+  // Clicks a row of any list view of the program.
+  void ClickListRow(HWND list, int row) const;
 
   int SliderPosition(int id) const;
   // Moves a slider's thumb as a drag does: the position changes and the
@@ -197,6 +199,9 @@ class App {
   // A visible top-level window of the program with this class, or null.
   HWND FindWindowOfClass(const wchar_t* className) const;
   LinkSeen Link(HWND link) const;
+  // The text a tooltip control of the program shows for a control of the
+  // main window.
+  std::string ToolTipText(HWND tooltip, HWND tool) const;
   // Presses and releases the left button at a point of a control.
   void ClickAt(HWND control, POINT at) const;
 

@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kTemplate = "数据模板.xls";
 // class40_lo.xls stores one ID as a number.
 constexpr const char* kClass40Warning =
-    "第20行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写";
+    "第21行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写";
 
 class Import : public testing::Test {
  protected:
@@ -188,10 +188,9 @@ TEST_F(Import, BringsTheClassInSheetOrderAndReturnsToTheStoredRow) {
 
 TEST_F(Import, AUsedRangeFromRowThreeReadsRowsTwoToTen) {
   Start("from_row3_lo.xls", "[位置设置]\r\n当前位置=2\r\n");
-  ImportAndWait(9, "第1行没有身份证号");
-  EXPECT_EQ(app_->RosterCell(0, 1), "");
-  EXPECT_EQ(app_->RosterCell(1, 1), "学生1");
-  EXPECT_EQ(app_->RosterCell(8, 1), "学生8");
+  ImportAndWait(8, "已跳过1个空行：第2行");
+  EXPECT_EQ(app_->RosterCell(0, 1), "学生1");
+  EXPECT_EQ(app_->RosterCell(7, 1), "学生8");
   EXPECT_EQ(app_->SelectedRosterRow(), 2);
 }
 
@@ -218,18 +217,25 @@ TEST_F(Import, ImportingAgainAfterAPassingCheckKeepsPackagingOpen) {
 TEST_F(Import, NamesTheRowsWhoseIdsWillCauseTroubleInOneMessage) {
   Start("warnings_lo.xls");
   ImportAndWait(6,
-                "第1行与第3行的身份证号相同，两人的照片会是同一个文件\r\n"
-                "第4行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写\r\n"
-                "第5行没有身份证号");
+                "第2行与第4行的身份证号相同，两人的照片会是同一个文件\r\n"
+                "第5行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写\r\n"
+                "第6行没有身份证号");
   EXPECT_EQ(app_->RosterCell(5, 1), "周八");
 }
 
 TEST_F(Import, FormattedRowsAfterTheLastStudentAreNotStudents) {
   Start("formatted_to_row100_lo.xls");
-  ImportAndWait(41, "第11行没有身份证号");  // the empty row between students 10 and 11 stays
+  ImportAndWait(40, "已跳过1个空行：第12行");  // the empty row between students 10 and 11
   EXPECT_EQ(app_->RosterCell(9, 0), "10");
-  EXPECT_EQ(app_->RosterCell(10, 1), "");
-  EXPECT_EQ(app_->RosterCell(40, 0), "40");
+  EXPECT_EQ(app_->RosterCell(10, 0), "11");
+  EXPECT_EQ(app_->RosterCell(39, 0), "40");
+}
+
+TEST_F(Import, AClassListWithATitleAboveItsHeadingsImportsItsStudents) {
+  Start("roster_titled_lo.xls");
+  ImportAndWait(4, "已跳过表头以上的2行");
+  EXPECT_EQ(app_->RosterCell(0, 1), "李娜");
+  EXPECT_EQ(app_->RosterCell(3, 3), "110101201009040053");
 }
 
 TEST_F(Import, AWholeClassGetsItsPhotosByDropInFastModeAndPassesTheCheck) {

@@ -10,6 +10,7 @@
 #include "photo/picture.h"
 #include "photo/pixel_canvas.h"
 #include "shell/control_ids.h"
+#include "support/fixture.h"
 #include "support/phone_photo.h"
 
 namespace xj::e2e {
@@ -119,6 +120,12 @@ TEST_F(PhonePhotos, EachShowsUprightAndSavesOrIsRefusedWithItsReason) {
     })) << "upright quadrants";
 
     app_.Click(保存照片);
+    if (drawn < 154) {  // a portrait leaves a band on the right: saving asks first
+      const auto box = app_.WaitMessageBox();
+      ASSERT_TRUE(box);
+      EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
+      box->Press(IDYES);
+    }
     ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(row, 4) == "合格"; })) << app_.RosterCell(row, 4);
     const auto photo = Photo(row);
     ASSERT_TRUE(photo);
@@ -129,6 +136,54 @@ TEST_F(PhonePhotos, EachShowsUprightAndSavesOrIsRefusedWithItsReason) {
     EXPECT_TRUE(Near(Saved(*saved, drawn / 4, 47), kRed));
     EXPECT_TRUE(Near(Saved(*saved, drawn / 4, 141), kBlue));
     ++row;
+  }
+  EXPECT_FALSE(app_.WaitMessageBox(300ms));
+}
+
+// HEIC and WebP, under their own names and under .jpg, show upright and
+// save as the same photo the upright PNG gives; damaged ones and AVIF are
+// refused with their reason.
+TEST_F(PhonePhotos, HeicAndWebpShowUprightAndSaveLikeTheUprightPicture) {
+  const char* files[] = {"portrait.png", "portrait_grid_rotated.heic", "portrait.heif", "portrait_exif6.webp",
+                         "portrait_lossless.webp"};
+  const int count = static_cast<int>(std::size(files));
+  AddStudents(count + 2);
+  std::vector<Picture> saved;
+  for (int row = 0; row < count + 2; ++row) {
+    // The last two: a WebP and a HEIC named as JPEGs.
+    const std::string source = row < count ? files[row] : row == count ? "portrait_lossy.webp" : "portrait.heif";
+    const std::string name = row < count ? source : "微信图片" + std::to_string(row) + ".jpg";
+    SCOPED_TRACE(name);
+    dir_.Write(name, test::FixtureBytes("pictures", source));
+    app_.ClickRosterRow(row);
+    ASSERT_TRUE(WaitUntil([&] { return app_.SelectedRosterRow() == row; }));
+    app_.DropFiles({dir_ / name});
+    app_.Settle();
+    ASSERT_TRUE(PreviewShowsAPicture());
+    app_.Click(保存照片);
+    ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(row, 4) == "合格"; })) << app_.RosterCell(row, 4);
+    const auto photo = Photo(row);
+    ASSERT_TRUE(photo);
+    auto picture = DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()});
+    ASSERT_TRUE(picture);
+    saved.push_back(std::move(*picture));
+  }
+  for (size_t i = 1; i < saved.size(); ++i) {
+    ASSERT_EQ(saved[i].pixels.size(), saved[0].pixels.size());
+    double sum = 0;
+    for (size_t j = 0; j < saved[0].pixels.size(); ++j) sum += std::abs(saved[i].pixels[j] - saved[0].pixels[j]);
+    EXPECT_LT(sum / static_cast<double>(saved[0].pixels.size()), 8) << "photo " << i << " differs from the PNG's";
+  }
+
+  for (const auto& [file, reason] : std::vector<std::pair<std::string, std::string>>{
+           {"cut.heic", "文件已损坏。"}, {"cut.webp", "文件已损坏。"},
+           {"保存的图片.jpg", "不支持的格式，请用手机或看图软件另存为JPG。"}}) {  // an AVIF
+    SCOPED_TRACE(file);
+    const std::string whole = test::FixtureBytes(
+        "pictures", file == "cut.heic" ? "portrait_grid_rotated.heic" : file == "cut.webp" ? "portrait_lossy.webp" : "portrait.avif");
+    dir_.Write(file, file.starts_with("cut") ? whole.substr(0, whole.size() / 2) : whole);
+    app_.DropFiles({dir_ / file});
+    ExpectBox("无法显示照片“" + file + "”：" + reason);
   }
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
 }

@@ -108,7 +108,7 @@ TEST_F(Photos, SavingWithoutAStudentChangesNothing) {
 }
 
 TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
-  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
+  dir_.Write("photo.bmp", PatternBmp(320, 378, 5));
   app_.ClickRosterRow(1);
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
@@ -127,7 +127,7 @@ TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
 }
 
 TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
-  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
+  dir_.Write("photo.bmp", PatternBmp(320, 378, 5));
   app_.ClickRosterRow(0);
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
@@ -168,12 +168,15 @@ TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
   EXPECT_EQ(app_.Text(压缩比标签), "压缩比：" + std::to_string(expected) + "%");
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
 
-  // No quality reaches 100 to 200 KB: the ordinary failure.
+  // No quality reaches 100 to 200 KB: the message names the largest size.
   app_.ClickRosterRow(1);
   app_.DropFiles({dir_ / "noisy.bmp"});
   SetWindow("100", "200");
   app_.Click(保存照片);
-  ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
+  const auto box = Box();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text.starts_with("最高质量也只有") && box->text.ends_with("KB，小于最小值100KB")) << box->text;
+  box->Press(IDOK);
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "不合格"; }));
   EXPECT_EQ(app_.SliderPosition(压缩比滑块条), expected);
 
@@ -186,7 +189,7 @@ TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
 
 TEST_F(Photos, APhotoFolderDeletedMeanwhileIsMadeAgain) {
   RemoveDirectoryW(Widen(dir_ / "images").c_str());
-  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
+  dir_.Write("photo.bmp", PatternBmp(320, 378, 5));
   app_.ClickRosterRow(0);
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
@@ -233,7 +236,7 @@ TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
       {"a minimum of letters", {}, "154", "189", "x", "500", "照片大小的最小值和最大值须是数字。"},
       {"a minimum above the maximum", {}, "154", "189", "60", "10", "照片大小的最小值须小于最大值。"},
   };
-  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
+  dir_.Write("photo.bmp", PatternBmp(320, 378, 5));
   // The class as it stands, then each case's own student after it.
   std::vector<std::array<std::string, 4>> students;
   for (int row = 0; row < app_.RosterRowCount(); ++row)
@@ -274,7 +277,7 @@ TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
 // A photo another program holds open: saving, and copying in only-rename
 // mode, say so; fast mode stays on the student.
 TEST_F(Photos, APhotoHeldOpenElsewhereIsSaidToBeInUse) {
-  dir_.Write("photo.bmp", PatternBmp(300, 400, 5));
+  dir_.Write("photo.bmp", PatternBmp(320, 378, 5));
   dir_.Write("images\\110101200901010011.jpg", "an earlier photo");
   const HANDLE held = CreateFileW(Widen(dir_ / "images\\110101200901010011.jpg").c_str(), GENERIC_READ, 0, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
@@ -324,7 +327,7 @@ TEST(DamagedSettings, FallBackToTheDefaults) {
   uint32_t seed = 7;
   for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
   dir.Write("设置.kym", noise);
-  dir.Write("photo.bmp", PatternBmp(300, 400, 5));
+  dir.Write("photo.bmp", PatternBmp(320, 378, 5));
   App app(dir);
   ASSERT_TRUE(app.Window());
   EXPECT_EQ(app.SliderPosition(压缩比滑块条), 100);
@@ -349,8 +352,8 @@ TEST(DamagedSettings, FallBackToTheDefaults) {
 // A double click on 保存照片, and two drops in fast mode one right after
 // the other: each student gets the photo meant for them and no other.
 TEST_F(Photos, OnePhotoPerStudentWhateverTheClicks) {
-  dir_.Write("first.bmp", PatternBmp(300, 400, 40));
-  dir_.Write("second.bmp", PatternBmp(300, 400, 200));
+  dir_.Write("first.bmp", PatternBmp(320, 378, 40));
+  dir_.Write("second.bmp", PatternBmp(320, 378, 200));
   const auto red = [&](const char* id) {
     const std::string jpeg = Photo(id);
     const auto picture = DecodePicture({reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size()});
@@ -388,7 +391,7 @@ TEST_F(Photos, DropsOfOtherKindsAreRefused) {
                                                                                     {"D:\\a.b\\photo"},
                                                                                     {dir_ / "1.jpg", dir_ / "2.jpg"}}) {
     app_.DropFiles(drop);
-    ExpectBox("软件不支持您拖入的文件类型。", "提示：");
+    ExpectBox("软件不支持您拖入的文件类型。可以拖入的照片：.jpg .jpeg .jfif .png .bmp .heic .heif .webp。", "提示：");
   }
 }
 
@@ -424,7 +427,7 @@ TEST(FastMode, TwentyDropsOnTwentyStudentsGiveTwentyPhotos) {
   for (int i = 0; i < 20; ++i) {
     students.push_back(
         {std::to_string(i + 1), "学生" + std::to_string(i + 1), "女", "4401" + std::to_string(1000 + i)});
-    dir.Write("p" + std::to_string(i) + ".bmp", PatternBmp(300, 400, static_cast<uint8_t>(i * 11)));
+    dir.Write("p" + std::to_string(i) + ".bmp", PatternBmp(320, 378, static_cast<uint8_t>(i * 11)));
   }
   ASSERT_TRUE(app.PutRoster(students));
   app.SetText(图片最小编辑框, "1");
@@ -532,6 +535,37 @@ TEST_F(Photos, ClearingMovesThePhotosToTheRecycleBinOnlyAfterOkAndKeepsReadOnlyO
   for (int row = 0; row < 3; ++row) EXPECT_EQ(app_.RosterCell(row, 4), "") << row;
   EXPECT_FALSE(app_.IsEnabled(制压缩包));
   EXPECT_TRUE(InRecycleBin(marker));
+}
+
+// A photo saved over another sends the old one to the Recycle Bin, without
+// a question, so a replaced photo can be brought back; a save that fails
+// keeps the old photo where it is.
+TEST_F(Photos, SavingOverAPhotoSendsTheOldOneToTheRecycleBin) {
+  const std::string id = "1101012009" + std::to_string(10000000 + GetTickCount64() % 90000000);
+  ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", id}}));
+  const std::string old = *EncodeJpeg(test::NoisyPhoto(), 50);
+  dir_.Write("images\\" + id + ".jpg", old);
+  dir_.Write("portrait.bmp", PatternBmp(154, 189, 5));
+  app_.ClickRosterRow(0);
+
+  SetWindow("1", "3");  // only 2 KB passes: the old photo stays, not binned
+  app_.DropFiles({dir_ / "portrait.bmp"});
+  app_.Click(保存照片);
+  ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
+  EXPECT_EQ(dir_.Read("images\\" + id + ".jpg"), old);
+  EXPECT_FALSE(InRecycleBin(id + ".jpg"));
+
+  SetWindow("1", "500");
+  app_.DropFiles({dir_ / "portrait.bmp"});
+  app_.Click(保存照片);
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
+  EXPECT_FALSE(app_.WaitMessageBox(300ms));
+  const auto saved = dir_.Read("images\\" + id + ".jpg");
+  ASSERT_TRUE(saved);
+  EXPECT_NE(*saved, old);
+  EXPECT_EQ(JpegSize(*saved), std::make_pair(154, 189));
+  EXPECT_TRUE(InRecycleBin(id + ".jpg"));
+  EXPECT_FALSE(dir_.Exists("被替换的照片")) << "the holding folder goes once empty";
 }
 
 }  // namespace

@@ -140,31 +140,22 @@ TEST(Startup, WarnsOnceWhenTheRunFolderTakesNoNewFileAndGoesOn) {
   EXPECT_EQ(app.CloseWithOk(), std::optional<DWORD>(0));
 }
 
-TEST(Startup, RemovesWhatAKilledRunLeftButNotWhatARunningCopyWrites) {
+// A second copy cannot start in a folder where one runs (the one-copy
+// tests), so every temporary file of ours found at start-up is a killed run's.
+TEST(Startup, RemovesWhatAKilledRunLeft) {
   RunDirectory dir;
-  App running(dir);
-  ASSERT_TRUE(running.Window());
-  const std::string ofRunning = "images\\110101200901010011.jpg.~" + std::to_string(running.ProcessId()) + "-9.tmp";
+  CreateDirectoryW(Widen(dir / "images").c_str(), nullptr);
   const std::vector<std::string> leftovers = {"images\\11010120090101002X.jpg.~65000-1.tmp", "设置.kym.~65000-2.tmp",
                                               "2019级一班.zip.~65000-3.tmp", "tmp.jpg", "摄像头临时.jpg"};
   for (const std::string& name : leftovers) dir.Write(name, "left by a run that was killed");
-  dir.Write(ofRunning, "half a photo");
   dir.Write("images\\notes.~1-2.txt", "the teacher's");
 
-  App second(dir);
-  ASSERT_TRUE(second.Window());
-  second.Settle();
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  app.Settle();
   for (const std::string& name : leftovers) EXPECT_FALSE(dir.Exists(name)) << name;
-  EXPECT_TRUE(dir.Exists(ofRunning));
   EXPECT_TRUE(dir.Exists("images\\notes.~1-2.txt"));
-
-  running.Kill();
-  second.Kill();
-  App third(dir);
-  ASSERT_TRUE(third.Window());
-  third.Settle();
-  EXPECT_FALSE(dir.Exists(ofRunning));
-  EXPECT_TRUE(dir.Exists("images\\notes.~1-2.txt"));
+  app.Kill();
 }
 
 TEST(Shutdown, CancelKeepsTheWindowOkRemovesTemporaryFilesAndEnds) {

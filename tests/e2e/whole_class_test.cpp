@@ -25,7 +25,7 @@ namespace {
 constexpr int kStudents = 40;
 constexpr int kStopAfterFirstRun = 20;  // rows 0 to 19 get their photos in the first run
 constexpr char kClass40Warning[] =
-    "第20行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写";
+    "第21行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写";
 
 // Random pixels at the preview's size: far above 30 KB as a JPEG at quality
 // 100, well below at 60.
@@ -151,6 +151,8 @@ class WholeClass : public testing::Test {
     for (int row = from; row < to; ++row) {
       Select(row);
       app_->DropFiles({dir_ / (row % 2 ? "portrait_a.jpg" : "portrait_b.jpg")});
+      // portrait_b is narrower than the photo: fast mode asks before it saves the band.
+      if (row % 2 == 0) ExpectBox("照片没有铺满，空白处将保存为底色。是否继续保存？", "请您确认：", IDYES);
       ASSERT_TRUE(Verdict(row, "合格")) << row << " " << app_->RosterCell(row, 4);
     }
   }
@@ -190,7 +192,7 @@ TEST_F(WholeClass, EveryStudentGetsAPhotoOverTwoRunsAndTheArchiveHoldsThemAll) {
 
   app_->SetText(班级名称, "2026级三班");
   app_->Click(制压缩包);
-  ExpectBox("班级名称是否正确？ ", "请您确认：");
+  ExpectBox("班级名称是否正确？\n「2026级三班」", "请您确认：");
   ExpectBox("成功制作压缩包，打开压缩包所在文件夹请点击确定，否则请取消。 ", "请您选择：", IDCANCEL);
   const auto entries = test::ReadArchive(dir_ / "2026级三班.zip");
   std::set<std::string> expected;

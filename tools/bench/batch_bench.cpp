@@ -4,9 +4,11 @@
 // the way the program does (temporary file, judged, moved into place).
 // Prints the wall time, the time per photo split by step, and the peak
 // memory. The photos are made once from the Grace Hopper portrait of the
-// face fixtures and kept in FOLDER/photos.
+// face fixtures and kept in FOLDER/photos; with "noface" they are made from
+// the rocket picture, in which no face is found (upright or turned), and
+// kept in FOLDER/photos_noface.
 //
-//   batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS]
+//   batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS] [noface]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -38,10 +40,10 @@ std::string IdOf(int i) {
   return id;
 }
 
-// The portrait enlarged four times (nearest pixel) on a plain wall, moved
-// a little from photo to photo.
-bool MakePhotos(const std::string& fixtures, const std::string& folder) {
-  const auto portrait = xj::LoadPictureFile(xj::JoinPath(fixtures, "hopper.jpg"));
+// The portrait (or the rocket) enlarged four times (nearest pixel) on a
+// plain wall, moved a little from photo to photo.
+bool MakePhotos(const std::string& fixtures, const std::string& folder, const char* source) {
+  const auto portrait = xj::LoadPictureFile(xj::JoinPath(fixtures, source));
   if (!portrait) return false;
   xj::EnsureDirectory(folder);
   for (int i = 0; i < kPhotos; ++i) {
@@ -65,14 +67,16 @@ bool MakePhotos(const std::string& fixtures, const std::string& folder) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS]\n");
+    std::fprintf(stderr, "usage: batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS] [noface]\n");
     return 2;
   }
   const std::string fixtures = argv[1], work = argv[3];
-  const std::string photos = xj::JoinPath(work, "photos"), run = xj::JoinPath(work, "run");
-  const unsigned threads = argc > 4 ? std::stoi(argv[4]) : std::max(1u, std::thread::hardware_concurrency());
+  const bool noFace = argc > 5 && std::string(argv[5]) == "noface";
+  const std::string photos = xj::JoinPath(work, noFace ? "photos_noface" : "photos"), run = xj::JoinPath(work, "run");
+  const unsigned threads = argc > 4 && std::stoi(argv[4]) > 0 ? std::stoi(argv[4])
+                                                              : std::max(1u, std::thread::hardware_concurrency());
   const auto model = xj::ReadFileBytes(argv[2]);
-  if (!model || !MakePhotos(fixtures, photos)) {
+  if (!model || !MakePhotos(fixtures, photos, noFace ? "rocket.jpg" : "hopper.jpg")) {
     std::fprintf(stderr, "cannot read the model or make the photos\n");
     return 1;
   }
@@ -144,5 +148,33 @@ int main(int argc, char** argv) {
               read * 1000 / kPhotos, decode * 1000 / kPhotos, detect * 1000 / kPhotos, scale * 1000 / kPhotos,
               encode * 1000 / kPhotos);
   std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
-  return saved == kPhotos ? 0 : 1;
+
+  // Where a photo's search for its face goes, look by look, on the first
+  // photo decoded as the run decodes it (1/4): the first look, each quarter
+  // turn, and the second look for a small face with the finer pyramid
+  // levels the program uses and with all of them.
+  {
+    const xj::FaceFinder finder({reinterpret_cast<const uint8_t*>(model->data()), model->size()});
+    const auto bytes = xj::ReadFileBytes(xj::JoinPath(photos, files[0]));
+    const auto picture = bytes ? xj::DecodePictureScaled({reinterpret_cast<const uint8_t*>(bytes->data()),
+                                                          bytes->size()}, 4)
+                               : std::nullopt;
+    if (picture) {
+      constexpr int kRuns = 5;
+      const auto time = [&](auto&& look) {
+        const auto at = Clock::now();
+        for (int i = 0; i < kRuns; ++i) look();
+        return Seconds(at) * 1000 / kRuns;
+      };
+      const xj::GreyPicture first = xj::ReduceToGrey(*picture, xj::FaceFinder::kDetectSide);
+      const xj::GreyPicture second = xj::ReduceToGrey(*picture, 2 * xj::FaceFinder::kDetectSide);
+      std::printf("one look (ms), on %dx%d: first %dx%d %.0f, turned %.0f, second %dx%d all levels %.0f, "
+                  "whole search %.0f\n",
+                  picture->width, picture->height, first.width, first.height,
+                  time([&] { finder.Find(first); }),
+                  time([&] { finder.Find(xj::TurnGrey(first, 1, picture->width, picture->height)); }), second.width,
+                  second.height, time([&] { finder.Find(second); }), time([&] { finder.FindUpright(*picture); }));
+    }
+  }
+  return saved == (noFace ? 0 : kPhotos) ? 0 : 1;
 }

@@ -1,10 +1,10 @@
 #!/bin/bash
 # Builds a fuzz target with clang's libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs it seeded with the fixtures.
-# Usage: tools/fuzz/run.sh picture|workbook|ooxml|ods|xml2003|html|delimited|zipparts|pe|bulletin|zipnames [SECONDS]
+# Usage: tools/fuzz/run.sh picture|heif|webp|workbook|ooxml|ods|xml2003|html|delimited|zipparts|pe|bulletin|zipnames [SECONDS]
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-TARGET="${1:?target: picture, workbook, ooxml, ods, xml2003, html, delimited, zipparts, pe, bulletin or zipnames}"
+TARGET="${1:?target: picture, heif, webp, workbook, ooxml, ods, xml2003, html, delimited, zipparts, pe, bulletin or zipnames}"
 SECONDS_TO_RUN="${2:-600}"
 OUT="$ROOT/build/fuzz"
 mkdir -p "$OUT/corpus-$TARGET"
@@ -12,9 +12,26 @@ FLAGS=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 case "$TARGET" in
   picture)
     SOURCES=(src/photo/picture.cpp src/photo/picture_jpeg.cpp src/photo/picture_png.cpp src/photo/picture_gif.cpp
-             src/photo/picture_bmp.cpp src/photo/picture_pcx.cpp src/base/file_io.cpp src/base/file_io_posix.cpp)
-    LIBS=(-ljpeg -lpng -lgif -lz)
+             src/photo/picture_bmp.cpp src/photo/picture_pcx.cpp src/photo/picture_heif.cpp src/photo/picture_webp.cpp
+             src/base/file_io.cpp src/base/file_io_posix.cpp)
+    LIBS=(-ljpeg -lpng -lgif -lz $(pkg-config --libs libheif libwebp))
     SEEDS="$ROOT/tests/fixtures/pictures"
+    ;;
+  heif|webp)  # Debian's libheif, libde265 and libwebp, the versions the program carries
+    SOURCES=(src/photo/picture_$TARGET.cpp src/photo/picture_jpeg.cpp src/photo/picture.cpp src/photo/picture_png.cpp
+             src/photo/picture_gif.cpp src/photo/picture_bmp.cpp src/photo/picture_pcx.cpp
+             src/photo/picture_$([ "$TARGET" = heif ] && echo webp || echo heif).cpp
+             src/base/file_io.cpp src/base/file_io_posix.cpp)
+    LIBS=(-ljpeg -lpng -lgif -lz $(pkg-config --libs libheif libwebp))
+    SEEDS="$OUT/seeds-$TARGET"
+    mkdir -p "$SEEDS"
+    if [ "$TARGET" = heif ]; then
+      cp "$ROOT"/tests/fixtures/pictures/*.heic "$ROOT"/tests/fixtures/pictures/*.heif "$SEEDS/"
+    else
+      # Not the picture above the pixel limit: each run of it takes seconds.
+      find "$ROOT"/tests/fixtures/pictures -name '*.webp' ! -name 'big_*' -exec cp -t "$SEEDS/" {} +
+    fi
+    cp "$ROOT"/tests/fixtures/pictures/fuzz_"$TARGET"_* "$SEEDS/" 2>/dev/null || true
     ;;
   workbook|ooxml|ods|xml2003|html|delimited|zipparts)
     SOURCES=(src/roster/workbook/*.cpp src/roster/cell_text_core.cpp src/base/gbk.cpp src/base/gbk_iconv.cpp)

@@ -8,7 +8,7 @@ import pathlib
 import re
 import sys
 
-LAYERS = [{"base"}, {"settings"}, {"roster", "photo", "pack", "bulletin", "embedded"}, {"shell"}]
+LAYERS = [{"base"}, {"settings"}, {"roster", "photo", "pack", "bulletin", "embedded", "followup"}, {"shell"}]
 RANK = {folder: rank for rank, layer in enumerate(LAYERS) for folder in layer}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

@@ -27,6 +27,12 @@ bool Step(bool held, const char* what) {
   return held;
 }
 
+// A photo the picture does not fully cover is filed only after a yes.
+void AnswerGap(const App& app) {
+  if (const auto box = app.WaitMessageBox(1s); box && box->text.starts_with("照片没有铺满"))
+    box->Press(IDYES);
+}
+
 bool Try(const std::string& program, const std::string& workbook, const std::string& photo, int students) {
   RunDirectory dir;  // holds a copy of the build's program: replaced by the packaged one
   if (!Step(CopyFileW(Widen(program).c_str(), Widen(dir.ProgramPath()).c_str(), FALSE) != 0,
@@ -50,6 +56,7 @@ bool Try(const std::string& program, const std::string& workbook, const std::str
   app.Click(选择照片);
   if (!Step(app.AnswerFileDialog(dir / "照片.jpg"), "the file dialog opens the photo")) return false;
   app.Click(保存照片);
+  AnswerGap(app);
   if (!Step(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; }) && dir.Exists("images\\" + id + ".jpg"),
             "the photo saves and passes"))
     return false;
@@ -58,6 +65,7 @@ bool Try(const std::string& program, const std::string& workbook, const std::str
     app.ClickRosterRow(row);
     WaitUntil([&] { return app.SelectedRosterRow() == row; });
     app.DropFiles({dir / "照片.jpg"});
+    AnswerGap(app);
     if (!WaitUntil([&] { return app.RosterCell(row, 4) == "合格"; })) return Step(false, "a dropped photo saves");
   }
 

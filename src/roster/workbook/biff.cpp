@@ -386,6 +386,7 @@ class Workbook {
   // Sheet rows from row 2 on: cells_[0] is row 2.
   std::vector<std::array<std::string, kRosterColumns>> cells_;
   std::string scratch_;
+  std::vector<SheetCell> otherCells_;  // row 1 and columns past D
   int firstRowSeen_ = kMaxRows;
   int lastRowSeen_ = -1;
 };
@@ -510,8 +511,12 @@ CellValue Workbook::NumberCell(double number, uint16_t xf) const {
 
 std::string& Workbook::Cell(uint16_t row, uint16_t column) {
   if (row == 0 || column >= kRosterColumns) {
-    scratch_.clear();
-    return scratch_;
+    if (column >= kSheetColumns || otherCells_.size() >= kMaxOtherCells) {
+      scratch_.clear();
+      return scratch_;
+    }
+    otherCells_.push_back({row, column, {}});
+    return otherCells_.back().text;
   }
   if (cells_.size() < row) cells_.resize(row);
   std::string& cell = cells_[row - 1][column];
@@ -520,7 +525,6 @@ std::string& Workbook::Cell(uint16_t row, uint16_t column) {
 }
 
 void Workbook::Store(uint16_t row, uint16_t column, const CellValue& value) {
-  if (row == 0 || column >= kRosterColumns) return;
   Cell(row, column) = CellText(value);
 }
 
@@ -631,6 +635,7 @@ std::optional<RosterSheet> Workbook::ReadFirstSheet() {
     sheet.usedRowCount = lastRowSeen_ - firstRowSeen_ + 1;
   cells_.resize(static_cast<size_t>(std::max(sheet.usedRowCount, 1) - 1));
   sheet.rows = std::move(cells_);
+  sheet.otherCells = std::move(otherCells_);
   return sheet;
 }
 

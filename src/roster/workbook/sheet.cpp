@@ -8,7 +8,11 @@ void SheetBuilder::Put(int64_t row, int64_t column, std::string text) {
   if (text.empty() || row < 0 || row >= kMaxSheetRows || column < 0) return;
   firstRow_ = firstRow_ < 0 ? row : std::min(firstRow_, row);
   lastRow_ = std::max(lastRow_, row);
-  if (row == 0 || column >= 4) return;
+  if (row == 0 || column >= 4) {
+    if (column < kSheetColumns && other_.size() < kMaxOtherCells)
+      other_.push_back({static_cast<int>(row), static_cast<int>(column), std::move(text)});
+    return;
+  }
   if (cells_.size() < static_cast<size_t>(row)) cells_.resize(static_cast<size_t>(row));
   cells_[static_cast<size_t>(row - 1)][static_cast<size_t>(column)] = std::move(text);
 }
@@ -20,8 +24,15 @@ void SheetBuilder::PutBlock(int64_t row, int64_t column, int64_t rows, int64_t c
   // The used range reaches the block's far corner, whatever is stored.
   Put(row, column, text);
   Put(lastRow, lastColumn, text);
-  for (int64_t r = row; r <= lastRow && column < 4; ++r)
-    for (int64_t c = column; c <= std::min<int64_t>(lastColumn, 3); ++c) Put(r, c, text);
+  // Within A to D every cell; beyond, only while there is room, so that a
+  // block repeated over a million rows costs no more than the cap.
+  for (int64_t r = row; r <= lastRow && column < kSheetColumns; ++r) {
+    const bool room = other_.size() < kMaxOtherCells;
+    if (r == 0 && !room) continue;
+    const int64_t last = std::min<int64_t>(lastColumn, room ? kSheetColumns - 1 : 3);
+    if (column > last) break;
+    for (int64_t c = column; c <= last; ++c) Put(r, c, text);
+  }
 }
 
 void SheetBuilder::SetUsedRows(int64_t first, int64_t last) {
@@ -44,6 +55,7 @@ RosterSheet SheetBuilder::Finish() {
   // Rows 2 to usedRowCount; those past the last stored one stay out.
   cells_.resize(std::min(cells_.size(), static_cast<size_t>(sheet.usedRowCount - 1)));
   sheet.rows = std::move(cells_);
+  sheet.otherCells = std::move(other_);
   return sheet;
 }
 

@@ -1,5 +1,6 @@
 // The roster as every workbook reader hands it over: the first sheet's
-// columns A to D, whatever format the file is in.
+// columns A to D, whatever format the file is in, and beside them the
+// cells a roster with headings may need (row 1, columns past D).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,6 +9,18 @@
 
 namespace xj {
 
+// A cell outside `RosterSheet::rows`; row and column count from 0.
+struct SheetCell {
+  int row = 0;
+  int column = 0;
+  std::string text;
+};
+
+// Columns A to BL: wider than any class roster a school system exports.
+inline constexpr int kSheetColumns = 64;
+// Bounds what a hostile file can make the readers keep beside `rows`.
+inline constexpr size_t kMaxOtherCells = size_t{1} << 18;
+
 struct RosterSheet {
   // Rows of the first sheet's used range: the last row for a range that
   // starts in row 1, at least 1.
@@ -15,6 +28,10 @@ struct RosterSheet {
   // Columns A to D of sheet rows 2 to usedRowCount, as cell texts; rows
   // after the last one with a text in A to D may be left out.
   std::vector<std::array<std::string, 4>> rows;
+  // Cells of row 1 and of columns E to BL, in the order read (a later one
+  // for the same cell wins); empty texts may be among them. At most
+  // kMaxOtherCells.
+  std::vector<SheetCell> otherCells;
 };
 
 // The most rows a sheet of the newer formats holds; cells below are not
@@ -36,6 +53,7 @@ class SheetBuilder {
 
  private:
   std::vector<std::array<std::string, 4>> cells_;  // from sheet row 2 on
+  std::vector<SheetCell> other_;
   int64_t firstRow_ = -1, lastRow_ = -1;
   int64_t statedFirst_ = -1, statedLast_ = -1;
 };

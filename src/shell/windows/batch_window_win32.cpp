@@ -24,11 +24,13 @@ constexpr const char* kTitle = "批量导入照片";
 
 enum Column { kFile, kStudent, kHow, kResult, kCheck };
 
-std::vector<std::string> PictureFiles(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const FolderFile& file : FilesIn(folder).value_or(std::vector<FolderFile>{})) names.push_back(file.name);
-  std::sort(names.begin(), names.end());
-  return names;
+// Every file with its first bytes: a picture is known by its content.
+std::vector<FolderEntry> PictureFiles(const std::string& folder) {
+  std::vector<FolderEntry> files;
+  for (const FolderFile& file : FilesIn(folder).value_or(std::vector<FolderFile>{}))
+    files.push_back({file.name, ReadFileHead(folder + "\\" + file.name, kFileHeadSize).value_or("")});
+  std::sort(files.begin(), files.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return files;
 }
 
 void SetCellText(HWND list, int row, int column, const std::string& text) {
@@ -102,6 +104,11 @@ LRESULT CALLBACK BatchWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 LRESULT BatchWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
+      if (LOWORD(wParam) == 批量窗口::学生组合框) {
+        if (HIWORD(wParam) == CBN_EDITCHANGE && !filling_) FilterStudents();
+        if (HIWORD(wParam) == CBN_SELENDOK && !filling_) GiveSelected();
+        return 0;
+      }
       if (HIWORD(wParam) != BN_CLICKED) break;
       if (LOWORD(wParam) == 批量窗口::开始按钮) Start();
       if (LOWORD(wParam) == 批量窗口::取消按钮) {
@@ -109,7 +116,16 @@ LRESULT BatchWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         queue_.Cancel();
         EnableWindow(Control(批量窗口::取消按钮), FALSE);
       }
+      if (LOWORD(wParam) == 批量窗口::关闭按钮) PostMessageW(hwnd_, WM_CLOSE, 0, 0);
       return 0;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (header->idFrom == 批量窗口::文件列表 && header->code == LVN_ITEMCHANGED) {
+        const auto* change = reinterpret_cast<const NMLISTVIEW*>(lParam);
+        if ((change->uChanged & LVIF_STATE) && ((change->uNewState ^ change->uOldState) & LVIS_SELECTED)) OnSelect();
+      }
+      break;
+    }
     case kDoneMessage: Finished(static_cast<int>(wParam)); return 0;
     case kWorkerEndedMessage: WorkerEnded(); return 0;
     case WM_CLOSE:
@@ -125,13 +141,17 @@ void BatchWindow::OnCreate(HFONT font) {
   using namespace 批量窗口;
   const ChildSpec children[] = {
       {文件夹标签, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 8, 8, 616, 18, ""},
-      {文件列表, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 8, 30, 616, 320,
+      {文件列表, WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 8, 30, 616, 288,
        ""},
+      {指定标签, L"STATIC", SS_LEFT | SS_NOPREFIX, 8, 329, 100, 18, "选中文件指定给："},
+      {学生组合框, WC_COMBOBOXW, CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP | WS_DISABLED, 110, 325, 300,
+       220, ""},
       {覆盖选择框, L"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 8, 360, 110, 20, "覆盖已有照片"},
       {进度条, PROGRESS_CLASSW, 0, 124, 360, 330, 20, ""},
       {开始按钮, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 470, 358, 70, 24, "开始"},
       {取消按钮, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 552, 358, 70, 24, "取消"},
-      {结果标签, L"STATIC", SS_LEFT | SS_NOPREFIX, 8, 392, 616, 40, ""},
+      {结果标签, L"STATIC", SS_LEFT | SS_NOPREFIX, 8, 392, 536, 40, ""},
+      {关闭按钮, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 552, 398, 70, 24, "关闭"},
   };
   CreateChildren(hwnd_, children, font);
   SetText(Control(文件夹标签), "文件夹：" + folder_);
@@ -180,10 +200,79 @@ void BatchWindow::ShowItem(int index) {
   SetCellText(list, index, kResult, StateText(item));
 }
 
+int BatchWindow::SelectedItem() const {
+  return static_cast<int>(SendMessageW(Control(批量窗口::文件列表), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// 开始 runs what waits, also after 取消 or once files were given by hand;
+// choosing a student waits while a run is on.
+void BatchWindow::ShowButtons() {
+  const bool idle = running_ == 0;
+  const bool waiting = std::any_of(items_.begin(), items_.end(),
+                                   [](const BatchItem& item) { return item.state == BatchState::kWaiting; });
+  EnableWindow(Control(批量窗口::开始按钮), idle && waiting);
+  EnableWindow(Control(批量窗口::覆盖选择框), idle);
+  const int selected = SelectedItem();
+  const bool choosable =
+      idle && selected >= 0 && selected < static_cast<int>(items_.size()) &&
+      (items_[selected].state == BatchState::kUnmatched || items_[selected].state == BatchState::kSharedName ||
+       items_[selected].state == BatchState::kConflict);
+  EnableWindow(Control(批量窗口::学生组合框), choosable);
+}
+
+void BatchWindow::OnSelect() {
+  ShowButtons();
+  filling_ = true;
+  SetText(Control(批量窗口::学生组合框), "");
+  filling_ = false;
+  FilterStudents();
+}
+
+// The roster in the drop-down list, narrowed to the students whose 序号,
+// name or ID hold what was typed.
+void BatchWindow::FilterStudents() {
+  HWND combo = Control(批量窗口::学生组合框);
+  const std::string typed = GetText(combo);
+  const std::string wanted = FoldName(typed);
+  DWORD caret = 0;
+  SendMessageW(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&caret), 0);
+  filling_ = true;
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
+    const RosterEntry& entry = entries_[i];
+    const std::string label = entry.number + " " + entry.name + " " + entry.id;
+    if (!wanted.empty() && FoldName(label).find(wanted) == std::string::npos) continue;
+    const std::wstring text = Widen(label);
+    const auto at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), i);
+  }
+  SetText(combo, typed);
+  if (!typed.empty() && IsWindowEnabled(combo)) {
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));  // the list hides it
+  }
+  SendMessageW(combo, CB_SETEDITSEL, 0, MAKELPARAM(caret, caret));
+  filling_ = false;
+}
+
+void BatchWindow::GiveSelected() {
+  HWND combo = Control(批量窗口::学生组合框);
+  const int chosen = static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  const int index = SelectedItem();
+  if (chosen < 0 || index < 0 || index >= static_cast<int>(items_.size()) || running_ > 0) return;
+  const int student = static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(chosen), 0));
+  if (student < 0 || student >= static_cast<int>(entries_.size())) return;
+  GiveByHand(items_, index, student);
+  for (int i = 0; i < static_cast<int>(items_.size()); ++i) ShowItem(i);
+  ShowButtons();
+  SetText(Control(批量窗口::结果标签), items_[index].file + " 已指定给 " + entries_[student].number + " " +
+                                          entries_[student].name + "，点击“开始”处理。");
+}
+
 void BatchWindow::Start() {
-  if (ran_) return;
-  ran_ = true;
+  if (running_ > 0) return;
   EnableWindow(Control(批量窗口::开始按钮), FALSE);
+  EnableWindow(Control(批量窗口::学生组合框), FALSE);
   EnableWindow(Control(批量窗口::覆盖选择框), FALSE);
   EnableWindow(Control(批量窗口::取消按钮), TRUE);
   {
@@ -194,6 +283,7 @@ void BatchWindow::Start() {
     overwrite_ = IsChecked(Control(批量窗口::覆盖选择框));
   }
   SendMessageW(Control(批量窗口::进度条), PBM_SETRANGE32, 0, queue_.Total());
+  SendMessageW(Control(批量窗口::进度条), PBM_SETPOS, 0, 0);
   SetText(Control(批量窗口::结果标签), "正在处理……");
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   running_ = static_cast<int>(std::min<unsigned>(cores, static_cast<unsigned>(std::max(1, queue_.Total()))));
@@ -313,6 +403,7 @@ void BatchWindow::WorkerEnded() {
     cancelled = queue_.Cancelled();
   }
   EnableWindow(Control(批量窗口::取消按钮), FALSE);
+  ShowButtons();
   SetText(Control(批量窗口::结果标签), BatchSummary(items_, cancelled));
 }
 

@@ -43,6 +43,12 @@ class BatchWindow {
   void FillList();
   void ShowItem(int index);
   void Start();
+  // The teacher chooses a student for the selected file from the roster.
+  void OnSelect();
+  void FilterStudents();
+  void GiveSelected();
+  int SelectedItem() const;
+  void ShowButtons();
   void Work();
   // Hands a worker's result to the window.
   void Report(int index, const BatchItem& item);
@@ -66,7 +72,7 @@ class BatchWindow {
   bool overwrite_ = false;
   std::vector<std::thread> workers_;
   int running_ = 0;
-  bool ran_ = false;
+  bool filling_ = false;  // the student list is being refilled
 };
 
 // The folder the teacher picks in the system's folder dialog; empty when

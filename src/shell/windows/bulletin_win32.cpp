@@ -1,5 +1,6 @@
 #include "shell/windows/bulletin_win32.h"
 
+#include <commctrl.h>
 #include <ole2.h>
 
 #include <iterator>
@@ -159,6 +160,7 @@ void BulletinUi::LoadBulletin(std::string_view endpoint) {
   }
   bulletin_ = ParseBulletin(text);
   SetText(announcement_, bulletin_.announcement);
+  ShowWholeAnnouncement();
   if (bulletin_.ShowsAd()) {
     ShowWindow(adLink_, SW_SHOW);
     SetLink(adLink_, bulletin_.adTitle, bulletin_.adLink);
@@ -185,6 +187,70 @@ void BulletinUi::OnSlideTick() {
   const int top = NextPopupTop(r.top, r.bottom - r.top, GetSystemMetrics(SM_CYSCREEN), rising_);
   if (top != r.top)
     SetWindowPos(popup_.Window(), nullptr, r.left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void BulletinUi::ShowWholeAnnouncement() {
+  if (bulletin_.announcement.empty()) return;
+  // Clicks reach the main window; a cut line ends in an ellipsis.
+  SetWindowLongPtrW(announcement_, GWL_STYLE,
+                    GetWindowLongPtrW(announcement_, GWL_STYLE) | SS_NOTIFY | SS_ENDELLIPSIS);
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0,
+                             0, main_, nullptr, InstanceOf(main_), nullptr);
+  std::wstring whole = Widen(bulletin_.announcement);
+  TTTOOLINFOW tool{sizeof tool};
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = main_;
+  tool.uId = reinterpret_cast<UINT_PTR>(announcement_);
+  tool.lpszText = whole.data();
+  SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);  // longer texts wrap
+  SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  InvalidateRect(announcement_, nullptr, TRUE);
+}
+
+namespace {
+
+constexpr int kAnnouncementWidth = 360, kAnnouncementHeight = 200;
+
+LRESULT CALLBACK AnnouncementProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      MoveWindow(GetDlgItem(hwnd, 公告窗口::公告文本), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+      return 0;
+    case WM_DESTROY: {
+      const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+      if (font) DeleteObject(font);
+      return 0;
+    }
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void BulletinUi::OpenAnnouncement() {
+  if (bulletin_.announcement.empty()) return;
+  const HINSTANCE instance = InstanceOf(main_);
+  RegisterWindowClass(instance, 公告窗口::kClassName, AnnouncementProc);
+  if (HWND open = FindWindowW(公告窗口::kClassName, nullptr); open && GetWindow(open, GW_OWNER) == main_) {
+    SetForegroundWindow(open);
+    return;
+  }
+  RECT owner{};
+  GetWindowRect(main_, &owner);
+  HWND window = CreateWindowExW(0, 公告窗口::kClassName, L"公告", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
+                                owner.left + 40, owner.top + 80, kAnnouncementWidth, kAnnouncementHeight, main_,
+                                nullptr, instance, nullptr);
+  if (!window) return;
+  RECT inside{};
+  GetClientRect(window, &inside);
+  HWND text = CreateWindowExW(0, L"EDIT", Widen(bulletin_.announcement).c_str(),
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
+                              inside.right, inside.bottom, window,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(公告窗口::公告文本)), instance, nullptr);
+  HFONT font = CreateInterfaceFont();
+  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(font));
+  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  ShowWindow(window, SW_SHOW);
 }
 
 std::string BulletinUi::FeedbackTarget() const {

@@ -61,6 +61,8 @@ class BulletinUi {
   // update window. A failed fetch shows a link to the feedback page.
   void LoadBulletin(std::string_view endpoint);
   void OnSlideTick();
+  // A click on the announcement's line: its whole text in a small window.
+  void OpenAnnouncement();
   // The about window's feedback target: the bulletin's message address
   // when it gave one, the feedback page otherwise.
   std::string FeedbackTarget() const;
@@ -69,7 +71,12 @@ class BulletinUi {
   void ShowPopup();
   void SinkPopup();
 
+  // The whole announcement as the line's tooltip: a long one is cut on
+  // the line.
+  void ShowWholeAnnouncement();
+
   HWND main_, announcement_, adLink_;
+  HWND tooltip_ = nullptr;
   UINT_PTR slideTimer_;
   Bulletin bulletin_;
   bool rising_ = false;

@@ -154,7 +154,13 @@ LRESULT CameraWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (HIWORD(wParam) != BN_CLICKED) break;
       switch (LOWORD(wParam)) {
         case 截图按钮: Grab(); return 0;
-        case 摄像头设置: SendToCapture(WM_CAP_DLG_VIDEOSOURCE, 0); return 0;
+        case 摄像头设置:
+          if (connected_) {
+            SendToCapture(WM_CAP_DLG_VIDEOSOURCE, 0);
+          } else {
+            ShowMessage(window_, kNoCameraFound, "提示！");
+          }
+          return 0;
         case 截图按钮1: Close(); return 0;
       }
       break;
@@ -194,7 +200,7 @@ void CameraWindow::ConnectCamera(HWND pictureBox) {
     capSetUserData(captureWindow_, this);
     capSetCallbackOnFrame(captureWindow_, OnFrame);
   }
-  SendToCapture(WM_CAP_DRIVER_CONNECT, 0);
+  connected_ = captureWindow_ && SendMessageW(captureWindow_, WM_CAP_DRIVER_CONNECT, 0, 0);
   SendToCapture(WM_CAP_SET_PREVIEWRATE, kPreviewRateMs);
   SendToCapture(WM_CAP_SET_PREVIEW, TRUE);
 }

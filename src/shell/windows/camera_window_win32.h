@@ -17,6 +17,9 @@
 
 namespace xj {
 
+// 摄像头设置 when no capture driver answered.
+inline constexpr char kNoCameraFound[] = "没有找到摄像头，请连接摄像头后重新打开摄像头窗口。";
+
 namespace camera {
 // Control identifiers of the camera window, by the controls' own names.
 enum 控件 : int { 摄像头图片框 = 2001, 画板1, 截图按钮, 摄像头设置, 截图按钮1 };
@@ -77,6 +80,7 @@ class CameraWindow {
   // The capture window last created; kept after the window closes, so the
   // next opening disconnects it first.
   HWND captureWindow_ = nullptr;
+  bool connected_ = false;  // a capture driver answered
   std::mutex frameMutex_;
   VideoFrame latestFrame_;  // what the preview shows now
 };
