@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "base/file_io.h"
 #include "base/folder_listing_win32.h"
 #include "base/text.h"
@@ -78,10 +80,9 @@ void ClassCheck::CheckAll() {
   height_ = TextToInt(GetText(Control(照片高度编辑框)));
   roster_.ChangeStatuses([&](Roster& roster) {
     for (int row = 0; row < rows; ++row) {
-      if (roster.Cell(row, k生成照片情况) == kStatusMissing) {
-        roster.SetPhotoCheck(row, "");
-        continue;
-      }
+      // Emptied until judged again, so the column fills in as it goes.
+      roster.SetPhotoCheck(row, "");
+      if (roster.Cell(row, k生成照片情况) == kStatusMissing) continue;
       const std::string& id = roster.Cell(row, k身份证号码);
       pending_.push_back({row, id, PhotoPath(options.runDirectory, options.withName, roster.Cell(row, k姓名), id)});
     }
@@ -96,8 +97,13 @@ void ClassCheck::CheckPhotosStep() {
   const DWORD start = GetTickCount();
   std::vector<std::pair<size_t, std::string>> results;
   do {
-    results.emplace_back(next_, CheckPhotoFileAt(pending_[next_].path, width_, height_));
-    ++next_;
+    // A few photos a core at a time, then back to the clock.
+    const size_t end = std::min(pending_.size(), next_ + 2 * PhotoCheckThreads());
+    std::vector<std::string> paths;
+    for (size_t i = next_; i < end; ++i) paths.push_back(pending_[i].path);
+    std::vector<std::string> texts = CheckPhotoFilesAt(paths, width_, height_);
+    for (size_t i = next_; i < end; ++i) results.emplace_back(i, std::move(texts[i - next_]));
+    next_ = end;
   } while (next_ < pending_.size() && GetTickCount() - start < 40);
   roster_.ChangeStatuses([&](Roster& roster) {
     for (const auto& [index, text] : results) {
