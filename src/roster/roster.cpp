@@ -8,7 +8,9 @@ const std::string& Roster::Cell(int row, int column) const {
   static const std::string kNone;
   if (row < 0 || row >= RowCount() || column < 0 || column >= kRosterColumnCount) return kNone;
   const auto r = static_cast<size_t>(row);
-  return column == k生成照片情况 ? statuses_[r] : rows_[r][static_cast<size_t>(column)];
+  if (column == k生成照片情况) return statuses_[r];
+  if (column == k照片检查) return checks_[r];
+  return rows_[r][static_cast<size_t>(column)];
 }
 
 bool Roster::SetStatus(int row, std::string_view status) {
@@ -17,9 +19,16 @@ bool Roster::SetStatus(int row, std::string_view status) {
   return true;
 }
 
+bool Roster::SetPhotoCheck(int row, std::string_view result) {
+  if (row < 0 || row >= RowCount()) return false;
+  checks_[static_cast<size_t>(row)] = result;
+  return true;
+}
+
 void Roster::Replace(std::vector<TemplateRow> rows) {
   rows_ = std::move(rows);
   statuses_.assign(rows_.size(), std::string());
+  checks_.assign(rows_.size(), std::string());
 }
 
 void UpperFirstXOfIds(std::vector<TemplateRow>& rows) {

@@ -1,5 +1,5 @@
 // The class as the program holds it: one row per student in template
-// order, five texts each. The list view on screen only shows this.
+// order, six texts each. The list view on screen only shows this.
 #pragma once
 #include <array>
 #include <string>
@@ -10,8 +10,10 @@
 
 namespace xj {
 
-enum RosterColumn { k序号 = 0, k姓名 = 1, k性别 = 2, k身份证号码 = 3, k生成照片情况 = 4 };
-inline constexpr int kRosterColumnCount = 5;
+// 照片检查 is what the photo check found in the saved photo: 通过, the
+// faults joined by 、, or empty while the student has no photo judged.
+enum RosterColumn { k序号 = 0, k姓名 = 1, k性别 = 2, k身份证号码 = 3, k生成照片情况 = 4, k照片检查 = 5 };
+inline constexpr int kRosterColumnCount = 6;
 
 class Roster {
  public:
@@ -21,6 +23,9 @@ class Roster {
   // The photo status (生成照片情况) of student `row`; false, and nothing
   // changed, for a row that does not exist.
   bool SetStatus(int row, std::string_view status);
+  // The photo check's result (照片检查) of student `row`, likewise.
+  bool SetPhotoCheck(int row, std::string_view result);
+  const std::string& PhotoCheck(int row) const { return Cell(row, k照片检查); }
   // A new class, every status empty. The rows are kept as they come:
   // a grade of 50,000 is not copied.
   void Replace(std::vector<TemplateRow> rows);
@@ -29,6 +34,7 @@ class Roster {
  private:
   std::vector<TemplateRow> rows_;  // columns 序号 to 身份证号码
   std::vector<std::string> statuses_;
+  std::vector<std::string> checks_;
 };
 
 // What the import does to the IDs when 大写X选择框 is checked: the first

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "base/file_io.h"
 #include "base/folder_listing_win32.h"
 #include "base/text.h"
@@ -13,6 +15,7 @@
 #include "roster/safe_path.h"
 #include "settings/startup.h"
 #include "shell/control_ids.h"
+#include "shell/photo_checker_win32.h"
 
 namespace xj {
 namespace {
@@ -67,6 +70,59 @@ void ClassCheck::CheckAll() {
   const bool allPassed = state_.qualifiedCount == rows;
   ShowMessage(window_, allPassed ? "一键检测完毕，可以制作压缩包。" : "存在不合格照片，请修改。", "提示：");
   EnableWindow(Control(制压缩包), allPassed);
+
+  // Then every existing photo is judged from its file alone, a step a
+  // tick of the timer: 3,000 photos take tens of seconds.
+  pending_.clear();
+  next_ = 0;
+  failing_ = 0;
+  width_ = TextToInt(GetText(Control(照片宽度编辑框)));
+  height_ = TextToInt(GetText(Control(照片高度编辑框)));
+  roster_.ChangeStatuses([&](Roster& roster) {
+    for (int row = 0; row < rows; ++row) {
+      // Emptied until judged again, so the column fills in as it goes.
+      roster.SetPhotoCheck(row, "");
+      if (roster.Cell(row, k生成照片情况) == kStatusMissing) continue;
+      const std::string& id = roster.Cell(row, k身份证号码);
+      pending_.push_back({row, id, PhotoPath(options.runDirectory, options.withName, roster.Cell(row, k姓名), id)});
+    }
+  });
+  if (pending_.empty()) return;
+  SetTimer(window_, 检测时钟, USER_TIMER_MINIMUM, nullptr);
+  CheckPhotosStep();
+}
+
+void ClassCheck::CheckPhotosStep() {
+  if (next_ >= pending_.size()) return;
+  const DWORD start = GetTickCount();
+  std::vector<std::pair<size_t, std::string>> results;
+  do {
+    // A few photos a core at a time, then back to the clock.
+    const size_t end = std::min(pending_.size(), next_ + 2 * PhotoCheckThreads());
+    std::vector<std::string> paths;
+    for (size_t i = next_; i < end; ++i) paths.push_back(pending_[i].path);
+    std::vector<std::string> texts = CheckPhotoFilesAt(paths, width_, height_);
+    for (size_t i = next_; i < end; ++i) results.emplace_back(i, std::move(texts[i - next_]));
+    next_ = end;
+  } while (next_ < pending_.size() && GetTickCount() - start < 40);
+  roster_.ChangeStatuses([&](Roster& roster) {
+    for (const auto& [index, text] : results) {
+      const Pending& p = pending_[index];
+      // A new roster imported meanwhile has other students in these rows.
+      if (roster.Cell(p.row, k身份证号码) != p.id) continue;
+      roster.SetPhotoCheck(p.row, text);
+      failing_ += text != "通过";
+    }
+  });
+  if (next_ < pending_.size()) {
+    SetText(Control(一键检测), "检测 " + IntToText(static_cast<int64_t>(next_ * 100 / pending_.size())) + "%");
+    return;
+  }
+  KillTimer(window_, 检测时钟);
+  SetText(Control(一键检测), "一键检测");
+  pending_.clear();
+  if (failing_ > 0)
+    ShowMessage(window_, "有" + IntToText(failing_) + "张照片可能不符合报名要求，请查看\"照片检查\"一列。", "提示：");
 }
 
 void ClassCheck::ClearPhotos() {
@@ -88,8 +144,14 @@ void ClassCheck::ClearPhotos() {
   }
   EnsureDirectory(folder);
   // Nothing is left to pack, and no row's verdict still holds.
+  KillTimer(window_, 检测时钟);
+  pending_.clear();
+  SetText(Control(一键检测), "一键检测");
   roster_.ChangeStatuses([](Roster& rows) {
-    for (int row = 0; row < rows.RowCount(); ++row) rows.SetStatus(row, "");
+    for (int row = 0; row < rows.RowCount(); ++row) {
+      rows.SetStatus(row, "");
+      rows.SetPhotoCheck(row, "");
+    }
   });
   state_.qualifiedCount = 0;
   EnableWindow(Control(制压缩包), FALSE);

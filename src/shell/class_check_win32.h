@@ -2,6 +2,9 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "settings/app_state.h"
 #include "shell/roster_list_win32.h"
 
@@ -13,6 +16,10 @@ class ClassCheck {
 
   void CheckAll();
   void ClearPhotos();
+  // One step of the photo check that follows the check's message: as many
+  // photos as fit in a few tens of milliseconds, so the window answers
+  // and the button shows how far it has got.
+  void CheckPhotosStep();
 
  private:
   HWND Control(int id) const { return GetDlgItem(window_, id); }
@@ -20,6 +27,15 @@ class ClassCheck {
   HWND window_;
   AppState& state_;
   RosterList& roster_;
+  struct Pending {
+    int row;
+    std::string id;  // the row must still be this student's when its result comes
+    std::string path;
+  };
+  std::vector<Pending> pending_;
+  size_t next_ = 0;
+  int failing_ = 0;
+  int width_ = 0, height_ = 0;
 };
 
 }  // namespace xj

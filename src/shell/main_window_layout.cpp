@@ -67,7 +67,10 @@ constexpr SpinSpec kSpins[] = {
 };
 
 constexpr ListColumn kRosterColumns[] = {
+    // 照片检查 is sized for its shortest result and takes the room left: a
+    // long result ends in "..." and the row's tooltip holds it whole.
     {"序号", "9999"}, {"姓名", "欧阳娜娜"}, {"性别", "男"}, {"身份证号码", "11010120090101002X"}, {"生成照片情况", "不合格"},
+    {"照片检查", "通过"},
 };
 
 }  // namespace

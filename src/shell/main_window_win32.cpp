@@ -161,7 +161,7 @@ void MainWindow::CreateControls() {
   roster_.Attach(Control(信息列表框));
 
   HWND list = Control(信息列表框);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
   // Columns sized to what they hold in the list's own font, side by side
   // beside the vertical scroll bar, so nothing needs scrolling sideways.
   std::vector<ColumnNeed> needs;
@@ -297,6 +297,7 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
 
 void MainWindow::OnTimer(UINT_PTR id) {
   if (id == 弹窗时钟 && bulletin_) bulletin_->OnSlideTick();
+  if (id == 检测时钟 && classCheck_) classCheck_->CheckPhotosStep();
 }
 
 LRESULT MainWindow::OnSpinArrows(const NMHDR& header) {

@@ -15,6 +15,7 @@
 #include "roster/photo_store.h"
 #include "settings/startup.h"
 #include "shell/control_ids.h"
+#include "shell/photo_checker_win32.h"
 #include "shell/windows/batch_window_win32.h"
 
 namespace xj {
@@ -61,6 +62,9 @@ void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::strin
                 "提示！");
     return;
   }
+  const PixelCanvas& size = preview_.State().Pixels();
+  const std::string check = CheckPhotoFilesAt(std::span(&target, 1), size.Width(), size.Height()).front();
+  roster_.SetPhotoCheck(student.row, check);
   if (IsChecked(Control(高速选择框))) roster_.SelectRow(student.row + 1);
 }
 

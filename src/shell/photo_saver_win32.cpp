@@ -16,6 +16,7 @@
 #include "roster/photo_store.h"
 #include "settings/startup.h"
 #include "shell/control_ids.h"
+#include "shell/photo_checker_win32.h"
 
 namespace xj {
 namespace {
@@ -97,6 +98,7 @@ std::optional<PhotoSaver::Job> PhotoSaver::Begin() {
     return std::nullopt;
   job.target = PhotoPath(state_.runDirectory, withName, name, id);
   job.pixels = preview_.State().Pixels();
+  job.sourceScale = preview_.State().Zoom();
   job.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
   job.searchQuality = IsChecked(Control(自动压缩选择框));
   job.minimumKb = *minimum;
@@ -149,9 +151,12 @@ void PhotoSaver::Finish(const Job& job) {
   if (Keep(job)) {
     if (job.searchQuality) showQuality_(job.quality);
     roster_.SetStatus(job.row, "合格");
+    // Told, never refused: the teacher decides.
+    roster_.SetPhotoCheck(job.row, CheckSavedPhoto(job.pixels, job.sourceScale));
     roster_.SelectRow(job.row + 1);
   } else {
     roster_.SetStatus(job.row, "不合格");
+    roster_.SetPhotoCheck(job.row, "");
     const bool inWindow = job.written && InSizeWindow(job.kb, job.minimumKb, job.maximumKb);
     std::string text = "转换后的照片不合格，请修改压缩比后重新保存！";
     if (!job.written) {

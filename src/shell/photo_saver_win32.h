@@ -52,6 +52,7 @@ class PhotoSaver {
     bool written = false;
     int64_t kb = 0;
     bool black = false;  // every pixel black: a camera that gave no picture
+    double sourceScale = 0;  // photo pixels per source pixel, for the photo check
     // Automatic compression that reached no size inside the window: which
     // end, and the nearest size.
     std::string outOfReach;

@@ -49,6 +49,10 @@ void RosterList::SetStatus(int row, std::string_view status) {
   if (roster_.SetStatus(row, status)) ListView_RedrawItems(list_, row, row);
 }
 
+void RosterList::SetPhotoCheck(int row, std::string_view result) {
+  if (roster_.SetPhotoCheck(row, result)) ListView_RedrawItems(list_, row, row);
+}
+
 int RosterList::CurrentRow() const { return ListView_GetNextItem(list_, -1, LVNI_SELECTED); }
 
 void RosterList::SelectRow(int row) {
@@ -62,6 +66,14 @@ bool RosterList::Answer(const NMHDR& header, LRESULT& result) const {
   if (header.code == LVN_GETDISPINFOW) {
     auto& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
     if (item.mask & LVIF_TEXT) CopyText(roster_.Cell(item.iItem, item.iSubItem), item.pszText, item.cchTextMax);
+    result = 0;
+    return true;
+  }
+  // The whole photo check, which its narrow column may cut short.
+  if (header.code == LVN_GETINFOTIPW) {
+    auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
+    const std::string& check = roster_.PhotoCheck(tip.iItem);
+    if (!check.empty()) CopyText("照片检查：" + check, tip.pszText, tip.cchTextMax);
     result = 0;
     return true;
   }

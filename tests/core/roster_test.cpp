@@ -29,10 +29,16 @@ TEST(RosterTest, ReadsEmptyOutsideItsRowsAndSetsOnlyStatuses) {
   EXPECT_EQ(roster.Cell(1, k生成照片情况), "合格");
   EXPECT_FALSE(roster.SetStatus(2, "合格"));
   EXPECT_FALSE(roster.SetStatus(-1, "合格"));
+  // The photo check has a column of its own, beside the size verdict.
+  EXPECT_TRUE(roster.SetPhotoCheck(1, "头部偏小、模糊"));
+  EXPECT_EQ(roster.Cell(1, k照片检查), "头部偏小、模糊");
+  EXPECT_EQ(roster.Cell(1, k生成照片情况), "合格");
+  EXPECT_FALSE(roster.SetPhotoCheck(2, "通过"));
 
   roster.Replace({{"1", "", "", "12x"}});
   EXPECT_EQ(roster.Cell(0, k身份证号码), "12x");
   EXPECT_EQ(roster.Cell(0, k生成照片情况), "") << "a new import starts without verdicts";
+  EXPECT_EQ(roster.PhotoCheck(0), "");
 }
 
 TEST(ListingDecidesTest, OnlyNamesWhoseCaseFoldsAsAscii) {

@@ -145,6 +145,7 @@ TEST_F(Camera, AGrabShowsTheAreaAsA640x480FrameFittedToThePreview) {
   ASSERT_TRUE(box);
   box->Press(IDOK);
   ASSERT_TRUE(WaitUntil([&] { return app_.IsEnabled(制压缩包); }));
+  app_.FinishPhotoCheck();
 
   HWND camera = OpenCamera();
   ASSERT_TRUE(camera);

@@ -41,6 +41,7 @@ class FollowUpMenu : public testing::Test {
     ASSERT_TRUE(box);
     box->Press(IDOK);
     ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 4) == "照片不存在"; }));
+    app_.FinishPhotoCheck();
   }
 
   // Opens the menu on the list and picks its item `index` (from 0) by keyboard.

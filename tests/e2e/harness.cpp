@@ -513,6 +513,25 @@ std::optional<MessageBoxSeen> App::WaitMessageBox(Duration timeout) const {
   return seen;
 }
 
+std::string App::FinishPhotoCheck() const {
+  bool anyFails = false;
+  const bool judged = WaitUntil([&] {
+    if (Text(一键检测) != "一键检测") return false;
+    anyFails = false;
+    for (int row = 0; row < RosterRowCount(); ++row) {
+      const std::string status = RosterCell(row, 4), check = RosterCell(row, 5);
+      if (status != "照片不存在" && check.empty()) return false;
+      anyFails = anyFails || (!check.empty() && check != "通过");
+    }
+    return true;
+  });
+  if (!judged || !anyFails) return "";
+  const auto box = WaitMessageBox();
+  if (!box) return "";
+  box->Press(IDOK);
+  return box->text;
+}
+
 HWND App::FindWindowOfClass(const wchar_t* className) const {
   const auto found = TopLevelWindows(process_.dwProcessId, className);
   return found.empty() ? nullptr : found.front();

@@ -181,6 +181,10 @@ class App {
 
   // The next message box of the program, if one appears in time.
   std::optional<MessageBoxSeen> WaitMessageBox(Duration timeout = kPatience) const;
+  // After 一键检测's own message is answered: waits until every row with a
+  // photo has its 照片检查 result, answers the message that follows when
+  // some photo does not pass, and returns its text (empty when none came).
+  std::string FinishPhotoCheck() const;
 
   // Asks to close the main window, as its close box does.
   void RequestClose() const;

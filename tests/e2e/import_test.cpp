@@ -207,6 +207,7 @@ TEST_F(Import, ImportingAgainAfterAPassingCheckKeepsPackagingOpen) {
   EXPECT_EQ(box->text, "一键检测完毕，可以制作压缩包。");
   box->Press(IDOK);
   ASSERT_TRUE(WaitUntil([&] { return app_->IsEnabled(制压缩包); }));
+  app_->FinishPhotoCheck();
   EXPECT_EQ(app_->RosterCell(0, 4), "合格");
 
   ImportAndWait(12);
@@ -259,6 +260,7 @@ TEST_F(Import, AWholeClassGetsItsPhotosByDropInFastModeAndPassesTheCheck) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text, "一键检测完毕，可以制作压缩包。");
   box->Press(IDOK);
+  app_->FinishPhotoCheck();
   for (int row = 0; row < 40; ++row) {
     EXPECT_EQ(app_->RosterCell(row, 4), "合格") << row;
     EXPECT_TRUE(dir_.Exists("images\\" + app_->RosterCell(row, 3) + ".jpg")) << row;

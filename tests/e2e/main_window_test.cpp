@@ -54,10 +54,10 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
   EXPECT_GE(client.cy, 525);
 }
 
-TEST_F(MainWindowTest, RosterListHasItsFiveColumnsAndStyle) {
+TEST_F(MainWindowTest, RosterListHasItsColumnsAndStyle) {
   std::vector<std::string> headers;
   for (const auto& column : app_.ListColumns(信息列表框)) headers.push_back(column.first);
-  EXPECT_EQ(headers, (std::vector<std::string>{"序号", "姓名", "性别", "身份证号码", "生成照片情况"}));
+  EXPECT_EQ(headers, (std::vector<std::string>{"序号", "姓名", "性别", "身份证号码", "生成照片情况", "照片检查"}));
   const LONG_PTR style = app_.Style(信息列表框);
   EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
   EXPECT_TRUE(style & LVS_SINGLESEL);

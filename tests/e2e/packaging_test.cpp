@@ -64,6 +64,7 @@ class Packaging : public testing::Test {
     app_->Click(一键检测);
     ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
     ASSERT_TRUE(WaitUntil([&] { return app_->IsEnabled(制压缩包); }));
+    app_->FinishPhotoCheck();
   }
   void ExpectBox(const std::string& text, const char* title, int press = IDOK) {
     const auto box = app_->WaitMessageBox();

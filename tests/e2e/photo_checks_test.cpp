@@ -168,6 +168,8 @@ TEST_F(PhotoChecks, AutoFramingStandsASidewaysPortraitUpAndFastModeAsksWithoutAF
   ASSERT_TRUE(savedPicture);
   EXPECT_EQ(savedPicture->width, 154);
   EXPECT_EQ(savedPicture->height, 189);
+  // Judged as it is saved: a portrait on a plain backdrop, framed by its face.
+  EXPECT_EQ(app_.RosterCell(0, 5), "通过");
 
   // Another student: the line no longer speaks of the last picture.
   app_.ClickRosterRow(1);
@@ -189,6 +191,8 @@ TEST_F(PhotoChecks, AutoFramingStandsASidewaysPortraitUpAndFastModeAsksWithoutAF
   box->Press(IDYES);
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
   EXPECT_TRUE(Photo(kLi));
+  // Saved, as the teacher decided, and said to have no face.
+  EXPECT_TRUE(app_.RosterCell(1, 5).starts_with("未检出人脸")) << app_.RosterCell(1, 5);
 }
 
 // A file named after another child of the class: asked, 是 keeps it for

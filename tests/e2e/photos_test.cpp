@@ -458,6 +458,7 @@ TEST_F(Photos, TheFileDialogShowsTheChosenFileAndCancelStillHoldsPackagingBack) 
   app_.Click(一键检测);
   ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
   EXPECT_TRUE(WaitUntil([&] { return app_.IsEnabled(制压缩包); }));
+  app_.FinishPhotoCheck();
   app_.Click(选择照片);
   ASSERT_TRUE(app_.AnswerFileDialog(""));
   EXPECT_FALSE(app_.IsEnabled(制压缩包));
@@ -473,16 +474,22 @@ TEST_F(Photos, TheOneClickCheckJudgesEveryRow) {
   EXPECT_EQ(app_.RosterCell(1, 4), "合格");
   EXPECT_EQ(app_.RosterCell(2, 4), "照片不存在");
   EXPECT_FALSE(app_.IsEnabled(制压缩包));
+  // Then the photos themselves: these are no pictures at all.
+  EXPECT_EQ(app_.FinishPhotoCheck(), "有2张照片可能不符合报名要求，请查看\"照片检查\"一列。");
+  EXPECT_EQ(app_.RosterCell(0, 5), "无法读取");
+  EXPECT_EQ(app_.RosterCell(2, 5), "");
 
   dir_.Write("images\\110101200901010038.jpg", std::string(10751, 'x'));  // 10 KB: too small
   app_.Click(一键检测);
   ExpectBox("存在不合格照片，请修改。", "提示：");
   EXPECT_EQ(app_.RosterCell(2, 4), "图片文件大小不在要求范围内");
+  EXPECT_EQ(app_.FinishPhotoCheck(), "有3张照片可能不符合报名要求，请查看\"照片检查\"一列。");
 
   dir_.Write("images\\110101200901010038.jpg", std::string(30000, 'x'));
   app_.Click(一键检测);
   ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
   EXPECT_TRUE(WaitUntil([&] { return app_.IsEnabled(制压缩包); }));
+  app_.FinishPhotoCheck();
 }
 
 TEST(OneClickCheck, AnEmptyRosterSaysSo) {
@@ -517,6 +524,7 @@ TEST_F(Photos, ClearingMovesThePhotosToTheRecycleBinOnlyAfterOkAndKeepsReadOnlyO
   app_.Click(一键检测);
   ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
   ASSERT_TRUE(WaitUntil([&] { return app_.IsEnabled(制压缩包); }));
+  app_.FinishPhotoCheck();
 
   app_.Click(清空照片);
   ExpectBox("是否删除原有照片？", "请您确认：", IDCANCEL);

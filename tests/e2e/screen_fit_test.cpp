@@ -75,6 +75,7 @@ TEST(ScreenFit, AClassOf50ShowsEveryColumnWholeBesideTheScrollBar) {
   EXPECT_GE(columns[3].second, TextWidth(app.RosterCell(6, 3)) + kListCellPadding) << app.RosterCell(6, 3);
   EXPECT_GE(columns[1].second, TextWidth("欧阳娜娜") + kListCellPadding);
   EXPECT_GE(columns[4].second, TextWidth("不合格") + kListCellPadding);
+  EXPECT_GE(columns[5].second, TextWidth("通过") + kListCellPadding);
   // The compression label keeps its "%" at the widest value.
   EXPECT_GE(app.Rect(压缩比标签).right - app.Rect(压缩比标签).left, TextWidth("压缩比：100%"));
   EXPECT_TRUE(app.Screenshot(ArtifactPath("design_size_50_students.bmp")));

@@ -187,6 +187,7 @@ TEST_F(WholeClass, EveryStudentGetsAPhotoOverTwoRunsAndTheArchiveHoldsThemAll) {
 
   app_->Click(一键检测);
   ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
+  app_->FinishPhotoCheck();
   for (int row = 0; row < kStudents; ++row) EXPECT_EQ(app_->RosterCell(row, 4), "合格") << row;
   ASSERT_TRUE(WaitUntil([&] { return app_->IsEnabled(制压缩包); }));
 

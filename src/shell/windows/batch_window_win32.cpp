@@ -8,6 +8,7 @@
 #include "base/file_io.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
+#include "photo/photo_check.h"
 #include "photo/photo_framer.h"
 #include "photo/photo_rules.h"
 #include "roster/photo_store.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr int kWidth = 640, kHeight = 470;
 constexpr const char* kTitle = "批量导入照片";
 
-enum Column { kFile, kStudent, kHow, kResult };
+enum Column { kFile, kStudent, kHow, kResult, kCheck };
 
 // Every file with its first bytes: a picture is known by its content.
 std::vector<FolderEntry> PictureFiles(const std::string& folder) {
@@ -156,7 +157,7 @@ void BatchWindow::OnCreate(HFONT font) {
   SetText(Control(文件夹标签), "文件夹：" + folder_);
   HWND list = Control(文件列表);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-  const std::pair<const char*, int> columns[] = {{"文件", 230}, {"学生", 140}, {"匹配", 110}, {"结果", 110}};
+  const std::pair<const char*, int> columns[] = {{"文件", 200}, {"学生", 130}, {"匹配", 90}, {"结果", 90}, {"照片检查", 80}};
   int index = 0;
   for (const auto& [header, width] : columns) {
     std::wstring text = Widen(header);
@@ -278,6 +279,7 @@ void BatchWindow::Start() {
     std::lock_guard lock(mutex_);
     queue_ = BatchQueue(items_);
     results_ = items_;
+    checks_.assign(items_.size(), std::string());
     overwrite_ = IsChecked(Control(批量窗口::覆盖选择框));
   }
   SendMessageW(Control(批量窗口::进度条), PBM_SETRANGE32, 0, queue_.Total());
@@ -342,6 +344,13 @@ void BatchWindow::Work() {
         const bool kept = PhotoSaver::Keep(job);
         item.state = kept ? BatchState::kPassed : BatchState::kFailed;
         item.kb = job.kb;
+        if (kept) {
+          const Picture photo{job.pixels.Width(), job.pixels.Height(), job.pixels.Pixels()};
+          const std::string check =
+              CheckPhoto(photo, settings_.width, settings_.height, *finder, {framed.framing.zoom}).Text();
+          std::lock_guard lock(mutex_);
+          checks_[index] = check;
+        }
       }
     }
     Report(index, item);
@@ -368,6 +377,16 @@ void BatchWindow::Finished(int index) {
   ShowItem(index);
   const BatchItem& item = items_[index];
   const int row = entries_[item.student].row;
+  std::string check;
+  {
+    std::lock_guard lock(mutex_);
+    if (static_cast<size_t>(index) < checks_.size()) check = checks_[index];
+  }
+  if (item.state == BatchState::kPassed) {
+    SetCellText(Control(批量窗口::文件列表), index, kCheck, check);
+    roster_.SetPhotoCheck(row, check);
+  }
+  if (item.state == BatchState::kFailed) roster_.SetPhotoCheck(row, "");
   if (item.state == BatchState::kPassed) roster_.SetStatus(row, "合格");
   if (item.state == BatchState::kFailed) roster_.SetStatus(row, "不合格");
   SendMessageW(Control(批量窗口::进度条), PBM_SETPOS, done, 0);

@@ -68,6 +68,7 @@ class BatchWindow {
   std::mutex mutex_;
   BatchQueue queue_{{}};
   std::vector<BatchItem> results_;
+  std::vector<std::string> checks_;  // the photo check of each saved photo
   bool overwrite_ = false;
   std::vector<std::thread> workers_;
   int running_ = 0;

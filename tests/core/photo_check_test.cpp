@@ -1,0 +1,158 @@
+// The photo check on real photos: one portrait on a plain light backdrop
+// and its variants (tests/fixtures/photo_check/make_photos.sh says where
+// each comes from), framed onto both categories' photos the way the
+// program frames them, judged at save time and again from the saved JPEG.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "base/file_io.h"
+#include "photo/crop_canvas.h"
+#include "photo/face_finder.h"
+#include "photo/face_framing.h"
+#include "photo/jpeg_writer.h"
+#include "photo/photo_check.h"
+#include "photo/picture.h"
+#include "support/fixture.h"
+
+namespace xj {
+namespace {
+
+using F = PhotoFault;
+
+const FaceFinder& Finder() {
+  static const FaceFinder* finder = [] {
+    const std::string model = ReadFileBytes(test::HostFolder(XJ_FACE_MODEL)).value_or("");
+    return new FaceFinder({reinterpret_cast<const uint8_t*>(model.data()), model.size()});
+  }();
+  return *finder;
+}
+
+std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+Picture PictureOf(const PixelCanvas& canvas) { return Picture{canvas.Width(), canvas.Height(), canvas.Pixels()}; }
+
+enum class Frame {
+  kRule,      // the program's framing
+  kSmall,     // the head 0.45 of the height instead of 0.70
+  kHigh,      // the crown cut off at the top
+  kFitWidth,  // the whole picture's width on the photo (no single face to frame by)
+  kThumbnail, // by hand: the detector finds no face this small, the teacher zooms
+};
+
+struct Saved {
+  PixelCanvas pixels{0, 0, {}};
+  double zoom = 0;
+};
+
+Saved FrameOnto(const Picture& picture, Frame frame, int width, int height) {
+  FramingRule rule = kSchoolFraming;
+  if (frame == Frame::kSmall) rule.head = 0.45;
+  if (frame == Frame::kHigh) rule.aboveCrown = -0.04;
+  Framing framing;
+  if (frame == Frame::kThumbnail) {
+    // The eye centres measured by hand on astronaut.png (see the face
+    // tests), carried into the thumbnail's crop and scale.
+    Face face;
+    face.leftEye = {(204.4 - 25) / 2, 101.3 / 2};
+    face.rightEye = {(246.3 - 25) / 2, 103.8 / 2};
+    framing = PlaceHead(EstimateHead(face), picture.width, picture.height, width, height);
+  } else if (frame == Frame::kFitWidth) {
+    framing.zoom = std::max(static_cast<double>(width) / picture.width, static_cast<double>(height) / picture.height);
+  } else {
+    framing = FrameFaces(Finder().Find(picture), picture.width, picture.height, width, height, rule);
+    EXPECT_TRUE(framing.outcome == FramingOutcome::kFramed || framing.outcome == FramingOutcome::kAdjusted)
+        << FramingVerdict(framing);
+  }
+  CropCanvas canvas(width, height);
+  canvas.ShowPicture(picture, false, false);
+  canvas.Place(framing.zoom, framing.offsetX, framing.offsetY);
+  return {canvas.Pixels(), canvas.Zoom()};
+}
+
+std::vector<F> Without(std::vector<F> faults, F fault) {
+  std::erase(faults, fault);
+  return faults;
+}
+
+std::string Texts(const std::vector<F>& faults) { return PhotoVerdict{faults, {}}.Text(); }
+
+// Each variant gives exactly its fault, on both categories' photos, at
+// save time; judged again from the saved JPEG alone it gives the same but
+// 分辨率不足, which only the source tells. The measures are printed: they
+// are the calibration of the table.
+TEST(PhotoCheck, PortraitAndItsVariants) {
+  const struct {
+    const char* file;
+    Frame frame;
+    std::vector<F> faults;
+    // Judged on 120 x 160 as well. There this head and its hair fill the
+    // width, nothing beside it is left and the band above the crown is
+    // cut off: the background is not judged.
+    bool narrowToo = true;
+  } cases[] = {
+      {"good.jpg", Frame::kRule, {}},
+      {"good.jpg", Frame::kSmall, {F::kHeadTooSmall}},
+      {"good.jpg", Frame::kHigh, {F::kHeadTooHigh}},
+      {"tilted.jpg", Frame::kRule, {F::kHeadTilted}},
+      {"blurred.jpg", Frame::kRule, {F::kBlurred}},
+      {"dark.jpg", Frame::kRule, {F::kDarkBackground, F::kDark}, false},
+      {"bright.jpg", Frame::kRule, {F::kOverexposed}},
+      {"busy.jpg", Frame::kRule, {F::kBusyBackground}, false},
+      {"thumbnail.jpg", Frame::kThumbnail, {F::kLowResolution}},
+      {"two.jpg", Frame::kFitWidth, {F::kSeveralFaces}},
+      {"noface.jpg", Frame::kFitWidth, {F::kNoFace}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Picture> source = LoadPictureFile(test::FixturePath("photo_check", c.file));
+    ASSERT_TRUE(source) << c.file;
+    for (const auto& [width, height] : {std::pair{154, 189}, {120, 160}}) {
+      if (width == 120 && !c.narrowToo) continue;
+      SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(width) + "x" + std::to_string(height));
+      const Saved saved = FrameOnto(*source, c.frame, width, height);
+      const PhotoVerdict atSave = CheckPhoto(PictureOf(saved.pixels), width, height, Finder(), {saved.zoom});
+      std::printf("%-14s %3dx%-3d %-22s %s\n", c.file, width, height, atSave.Text().c_str(),
+                  DescribeMeasures(atSave.measures).c_str());
+      EXPECT_EQ(atSave.Text(), Texts(c.faults)) << DescribeMeasures(atSave.measures);
+
+      const std::optional<std::string> jpeg = EncodeJpeg(saved.pixels, 90);
+      ASSERT_TRUE(jpeg);
+      const PhotoVerdict again = CheckPhotoFile(Bytes(*jpeg), width, height, Finder());
+      EXPECT_EQ(again.Text(), Texts(Without(c.faults, F::kLowResolution))) << DescribeMeasures(again.measures);
+    }
+  }
+}
+
+// A photo of another category's size, a file that is no picture and a
+// truncated JPEG.
+TEST(PhotoCheck, FilesThatAreNotThisCategorysPhoto) {
+  const std::optional<Picture> source = LoadPictureFile(test::FixturePath("photo_check", "good.jpg"));
+  ASSERT_TRUE(source);
+  const Saved saved = FrameOnto(*source, Frame::kRule, 154, 189);
+  const std::string jpeg = EncodeJpeg(saved.pixels, 90).value_or("");
+  EXPECT_EQ(CheckPhotoFile(Bytes(jpeg), 154, 189, Finder()).Text(), "通过");
+  EXPECT_EQ(CheckPhotoFile(Bytes(jpeg), 120, 160, Finder()).Text(), "尺寸不符");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } unreadable[] = {
+      {"text named .jpg", "这不是照片\r\n"},
+      {"empty file", ""},
+      {"truncated JPEG", jpeg.substr(0, jpeg.size() / 2)},
+  };
+  for (const auto& c : unreadable) EXPECT_EQ(CheckPhotoFile(Bytes(c.bytes), 154, 189, Finder()).Text(), "无法读取") << c.what;
+}
+
+// The table's rows run in the order the teacher reads the results, and a
+// fault with two measures (the crown and the eye line) is named once.
+TEST(PhotoCheck, ResultsComeInTableOrderEachOnce) {
+  const std::span<const PhotoRule> rules = PhotoRules();
+  for (size_t i = 1; i < rules.size(); ++i) EXPECT_LE(rules[i - 1].fault, rules[i].fault) << i;
+  // Uniform grey at the wrong size: no face, wrong size, and nothing that
+  // needs a face.
+  Picture grey{100, 120, std::vector<uint8_t>(100 * 120 * 4, 200)};
+  EXPECT_EQ(CheckPhoto(grey, 154, 189, Finder(), {2.0}).Text(), "未检出人脸、分辨率不足、尺寸不符");
+}
+
+}  // namespace
+}  // namespace xj
