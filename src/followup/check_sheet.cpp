@@ -98,6 +98,7 @@ std::vector<SheetStudent> SheetStudentsOf(const Roster& roster, std::string_view
     s.id = roster.Cell(row, k身份证号码);
     s.status = roster.Cell(row, k生成照片情况);
     s.photoPath = SafePhotoPath(runDirectory, withName, s.name, s.id);
+    if (const std::string& check = roster.PhotoCheck(row); !check.empty()) s.photoCheck = check;
     students.push_back(std::move(s));
   }
   return students;

@@ -183,16 +183,18 @@ TEST_F(CheckSheetTest, CardsFollowTheRosterAndNoCellCanAddMarkup) {
   EXPECT_GT(html.find("核对人签字："), third);
 }
 
-TEST(SheetStudentsTest, TakesEveryRowAndNeverAPathThatCannotBeAFile) {
+TEST(SheetStudentsTest, TakesEveryRowWithItsPhotoCheckAndNeverAPathThatCannotBeAFile) {
   Roster roster;
   roster.Replace({{"1", "张三", "男", "110101200901010011"}, {"2", "李四", "女", "CON"}});
   roster.SetStatus(0, "合格");
+  roster.SetPhotoCheck(1, "头部偏小");
   const auto students = SheetStudentsOf(roster, "/run", false);
   ASSERT_EQ(students.size(), 2u);
   EXPECT_EQ(students[0].name, "张三");
   EXPECT_EQ(students[0].status, "合格");
   EXPECT_EQ(students[0].photoPath, PhotoPath("/run", false, "张三", "110101200901010011"));
-  EXPECT_FALSE(students[0].photoCheck);
+  EXPECT_FALSE(students[0].photoCheck) << "not judged yet";
+  EXPECT_EQ(students[1].photoCheck, "头部偏小");
   EXPECT_EQ(students[1].id, "CON");
   EXPECT_FALSE(students[1].photoPath) << "CON.jpg is a device, never read";
 }
