@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
       box->Press(IDOK);
       app.Settle();
     }));
+    // The photo check that follows is timed by check_bench.
+    app.FinishPhotoCheck();
     return true;
   };
   for (int run = 0; run < kRuns; ++run) {

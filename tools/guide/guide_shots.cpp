@@ -60,6 +60,7 @@ bool TakeShots(const std::string& out, const std::string& workbook, const std::s
   if (!verdict) return Fail("the one-click check's message");
   if (!shot("一键检测提示", verdict->hwnd)) return Fail("screenshot of the check's message");
   verdict->Press(IDOK);
+  app.FinishPhotoCheck();
   app.Settle();
   if (!shot("一键检测结果")) return Fail("screenshot after the check");
 

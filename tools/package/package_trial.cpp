@@ -74,6 +74,8 @@ bool Try(const std::string& program, const std::string& workbook, const std::str
   const bool checked = verdict && verdict->text == "一键检测完毕，可以制作压缩包。";
   if (verdict) verdict->Press(IDOK);
   if (!Step(checked, "the one-click check passes")) return false;
+  // The photo check that follows; the sample photo may well not pass it.
+  app.FinishPhotoCheck();
 
   app.SetText(班级名称, "试用班");
   app.Click(制压缩包);
