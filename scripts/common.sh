@@ -71,3 +71,8 @@ end_wine_session() {
   wineserver -k 2>/dev/null || true
   stop_display
 }
+
+# The person-segmentation model's npm package, at one version, and the
+# sum of its packed archive.
+SEGMENTATION_PACKAGE="@mediapipe/selfie_segmentation@0.1.1675465747"
+SEGMENTATION_SHA256=7767b33eaa68990ee06c28bbb89f39a13a47ebb07ff0f1fd4947d9e817bb9bf9

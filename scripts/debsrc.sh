@@ -5,14 +5,19 @@
 # DEBSRC_SUITE names a newer release (trixie) for the few libraries whose
 # machine's release is too old; its lists are kept apart, so the other
 # libraries never move to that release.
+# Set for one call (DEBSRC_SUITE=trixie debsrc_fetch opencv); every
+# function below picks its lists by it.
 DEBSRC_SUITE="${DEBSRC_SUITE:-}"
-APT_DIR="$DEPS/apt${DEBSRC_SUITE:+-$DEBSRC_SUITE}"
-APT_OPTS=(
-  -o "Dir::Etc::SourceList=$APT_DIR/sources.list"
-  -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
-  -o "Dir::State::Lists=$APT_DIR/lists"
-  -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
-)
+debsrc_select() {
+  APT_DIR="$DEPS/apt${DEBSRC_SUITE:+-$DEBSRC_SUITE}"
+  APT_OPTS=(
+    -o "Dir::Etc::SourceList=$APT_DIR/sources.list"
+    -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
+    -o "Dir::State::Lists=$APT_DIR/lists"
+    -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
+  )
+}
+debsrc_select
 
 # The machine's release as its apt configuration names it.
 debsrc_machine_suite() {
@@ -20,6 +25,7 @@ debsrc_machine_suite() {
 }
 
 debsrc_update() {
+  debsrc_select
   [ -n "$(find "$APT_DIR/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 2>/dev/null)" ] && return
   mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial"
   rm -f "$APT_DIR/sources.list.d/"*
@@ -54,9 +60,10 @@ debsrc_version() {
 # older version is taken then.
 debsrc_fetch() {
   local v log
+  debsrc_select
   log="$(mktemp)"
   for v in $(debsrc_versions "$1"); do
-    if apt-get "${APT_OPTS[@]}" source -qq "$1=$v" >"$log" 2>&1; then
+    if apt-get "${APT_OPTS[@]}" source -qq "$1=$v" >"$log" 2>&1 || debsrc_unpack "$1" "$v" >>"$log" 2>&1; then
       rm -f "$log"
       return 0
     fi
@@ -64,4 +71,35 @@ debsrc_fetch() {
   grep -v -e unsandboxed -e '^dpkg-source: info' "$log" >&2 || true
   rm -f "$log"
   return 1
+}
+
+# A mirror may serve a version's tarballs but not its .dsc, without which
+# apt-get source stops: the tarballs are checked against the sums the
+# package lists give, unpacked as dpkg-source would (the upstream tarball,
+# then debian/ and its patches), leaving out extra upstream components.
+# The address list is asked for from / because apt leaves out the files
+# a failed fetch already put here.
+debsrc_unpack() {
+  local pkg="$1" v="$2" uri name sum upstream="" debian="" dir
+  while read -r uri name _ sum; do
+    case "$name" in
+      *.dsc | *.orig-*.tar.*) continue ;;
+      *.orig.tar.*) upstream="$name" ;;
+      *.debian.tar.*) debian="$name" ;;
+      *) continue ;;
+    esac
+    [ -f "$name" ] || curl -fsS -o "$name" "${uri//\'/}" || return 1
+    [ "$(sha256sum "$name" | cut -d' ' -f1)" = "${sum#SHA256:}" ] || { echo "debsrc: $name does not match its sum" >&2; return 1; }
+  done < <(cd / && apt-get "${APT_OPTS[@]}" source --print-uris -qq "$pkg=$v")
+  [ -n "$upstream" ] && [ -n "$debian" ] || { echo "debsrc: $pkg $v has no source tarballs" >&2; return 1; }
+  dir="$pkg-${v%%-*}"
+  dir="${dir#*:}"
+  mkdir "$dir"
+  tar -xf "$upstream" -C "$dir" --strip-components=1 || return 1
+  tar -xf "$debian" -C "$dir" || return 1
+  [ -f "$dir/debian/patches/series" ] || return 0
+  local patch
+  for patch in $(sed 's/#.*//' "$dir/debian/patches/series"); do
+    patch -d "$dir" -p1 -s <"$dir/debian/patches/$patch" || { echo "debsrc: $patch does not apply" >&2; return 1; }
+  done
 }

@@ -11,7 +11,8 @@ OUTPUT="${1:?output file}"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
-# Library, then the source package it is built from.
+# Library, then the source package it is built from and, for a package
+# taken from a newer release, that release.
 LIBRARIES=(
   "libjpeg-turbo (JPEG)|libjpeg-turbo"
   "libpng (PNG)|libpng1.6"
@@ -23,6 +24,8 @@ LIBRARIES=(
   "libheif (HEIC/HEIF)|libheif"
   "libde265 (HEVC)|libde265"
   "libwebp (WebP)|libwebp"
+  "OpenCV (person segmentation)|opencv|trixie"
+  "FlatBuffers (OpenCV's model reader)|flatbuffers|trixie"
   "mingw-w64 runtime and winpthreads|mingw-w64"
 )
 
@@ -31,6 +34,7 @@ LIBRARIES=(
 # it serves it); prints the version taken.
 copyright_of() {
   local pkg="$1" v uri name sum
+  debsrc_select
   for v in $(debsrc_versions "$pkg"); do
     while read -r uri name _ sum; do
       case "$name" in *.debian.tar.*) ;; *) continue ;; esac
@@ -58,13 +62,15 @@ copyright_of() {
 {
   printf '本软件包含下列程序库。各库的许可原文如下，源码可从 Debian 的同名源码包取得。\r\n\r\n'
   for entry in "${LIBRARIES[@]}"; do
-    library="${entry%%|*}" pkg="${entry##*|}"
-    version="$(copyright_of "$pkg")"
+    IFS='|' read -r library pkg suite <<<"$entry"
+    version="$(DEBSRC_SUITE="$suite" copyright_of "$pkg")"
     printf '==============================================================================\r\n'
     printf '%s\r\nDebian 源码包：%s %s\r\n\r\n' "$library" "$pkg" "$version"
     sed 's/$/\r/' "$WORK/$pkg.copyright"
     printf '\r\n'
   done
   printf '==============================================================================\r\n'
-  printf '背景替换：OpenCV 的许可原文与分割模型的 Apache-2.0 声明加在此处。\r\n'
+  printf '人像分割模型 selfie_segmentation.tflite\r\nnpm 包：%s，许可：Apache License 2.0，原文如下。\r\n\r\n' \
+    "$SEGMENTATION_PACKAGE"
+  sed 's/$/\r/' /usr/share/common-licenses/Apache-2.0
 } >"$OUTPUT"

@@ -9,3 +9,5 @@
 #define IDR_ZIP_COMPONENT 303
 // dlib's 5-point face landmark model.
 #define IDR_FACE_MODEL 401
+// The person-segmentation model (TFLite) of 底色.
+#define IDR_SEGMENTATION_MODEL 402

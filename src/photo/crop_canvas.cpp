@@ -20,6 +20,7 @@ CropCanvas::CropCanvas(int width, int height) : canvas_(width, height, kPreviewB
 std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst,
                                            PreviewContent kind) {
   scaled_.reset();
+  ++serial_;
   picture_ = picture ? std::make_unique<Picture>(std::move(*picture)) : nullptr;
   pictureKind_ = picture_ ? kind : PreviewContent::kNothing;
   // What could not be shown leaves nothing behind that might pass for it.
@@ -40,6 +41,14 @@ std::optional<int> CropCanvas::TurnPicture(int quarters) {
   if (!picture_) return std::nullopt;
   Picture turned = xj::TurnPicture(*picture_, quarters);
   return ShowPicture(std::move(turned), false, true, pictureKind_);
+}
+
+bool CropCanvas::SwapPicture(Picture picture) {
+  if (!picture_ || picture.width != picture_->width || picture.height != picture_->height) return false;
+  *picture_ = std::move(picture);
+  scaled_.reset();
+  Redraw();
+  return true;
 }
 
 int CropCanvas::Place(double zoom, int32_t offsetX, int32_t offsetY) {

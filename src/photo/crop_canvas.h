@@ -38,6 +38,9 @@ class CropCanvas {
   bool Dragging() const { return dragging_; }
   const PixelCanvas& Pixels() const { return canvas_; }
   PreviewContent Content() const { return content_; }
+  // Counts the pictures shown (a turn is a new one; a swap is not), so a
+  // caller can tell whether the picture it knew is still the one shown.
+  uint64_t PictureSerial() const { return serial_; }
 
   // Shows a picture of the given kind (nullopt: one that could not be
   // decoded, which leaves no picture and the preview cleared). Returns the
@@ -50,6 +53,10 @@ class CropCanvas {
   // from then on is the turned picture. Returns the slider position to
   // write, nullopt when there is no picture.
   std::optional<int> TurnPicture(int quarters);
+  // Puts another picture of the same size in the shown one's place (the
+  // same photo on another background): zoom, offset and slider stay.
+  // False, changing nothing, when there is no picture or the sizes differ.
+  bool SwapPicture(Picture picture);
   // Puts the picture shown at `zoom` with its top-left corner at the
   // offset (a framing); the slider's floor stays where fitting put it.
   // Returns the slider position to write.
@@ -89,6 +96,7 @@ class CropCanvas {
   int32_t drawWidth_ = 0, drawHeight_ = 0;
   int32_t zoomFloor_ = 0;
   bool dragging_ = false;
+  uint64_t serial_ = 0;
   int32_t lastX_ = 0, lastY_ = 0;
 };
 

@@ -33,10 +33,18 @@ int Denominator(std::span<const uint8_t> bytes, int side) {
   return 1;
 }
 
+// A face found on a picture decoded `factor` times smaller.
+Face ScaledFace(Face face, double factor) {
+  for (double* v : {&face.left, &face.top, &face.right, &face.bottom, &face.leftEye.x, &face.leftEye.y,
+                    &face.rightEye.x, &face.rightEye.y, &face.nose.x, &face.nose.y})
+    *v *= factor;
+  return face;
+}
+
 }  // namespace
 
 FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder, int width, int height,
-                       const FramingRule& rule) {
+                       const FramingRule& rule, const std::optional<BackdropRequest>& backdrop) {
   FramedPhoto result;
   auto start = std::chrono::steady_clock::now();
   // Detection needs little; a reduced decode is several times faster.
@@ -51,6 +59,7 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
   result.quarters = found.quarters;
   if (found.quarters != 0) picture = TurnPicture(*picture, found.quarters);
   result.framing = FrameFaces(found.faces, picture->width, picture->height, width, height, rule);
+  std::vector<Face> faces = found.faces;
   result.detectSeconds = Since(start);
   if (result.framing.outcome != FramingOutcome::kFramed && result.framing.outcome != FramingOutcome::kAdjusted)
     return result;
@@ -65,6 +74,8 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
     if (sharper && found.quarters != 0) sharper = TurnPicture(*sharper, found.quarters);
     result.decodeSeconds += Since(start);
     if (sharper) {
+      const double grown = static_cast<double>(denominator) / finer;
+      for (Face& face : faces) face = ScaledFace(face, grown);
       result.framing.zoom = result.framing.zoom * finer / denominator;
       // The reduced picture's size is rounded up by the decoder: keep the
       // whole preview covered.
@@ -74,6 +85,14 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
     }
   }
 
+  if (backdrop) {
+    start = std::chrono::steady_clock::now();
+    const Matte matte = backdrop->segmenter.Find(*picture, faces);
+    result.backdrop = matte.verdict;
+    if (matte.verdict != MatteVerdict::kPerson) return result;
+    picture = LayOnColour(*picture, matte, backdrop->colour);
+    result.backdropSeconds = Since(start);
+  }
   start = std::chrono::steady_clock::now();
   CropCanvas canvas(width, height);
   canvas.ShowPicture(std::move(picture), false, false);

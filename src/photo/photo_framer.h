@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "photo/backdrop.h"
 #include "photo/face_finder.h"
 #include "photo/face_framing.h"
 #include "photo/pixel_canvas.h"
@@ -18,11 +19,21 @@ struct FramedPhoto {
   Framing framing;        // its outcome says whether there is a photo
   std::optional<PixelCanvas> pixels;  // when framed or adjusted
   int quarters = 0;       // clockwise quarter turns that stood the face upright
+  // With a backdrop asked for: kPerson when the person was laid on it;
+  // otherwise why not, and no pixels.
+  MatteVerdict backdrop = MatteVerdict::kPerson;
   // Where the time went, in seconds.
-  double decodeSeconds = 0, detectSeconds = 0, scaleSeconds = 0;
+  double decodeSeconds = 0, detectSeconds = 0, scaleSeconds = 0, backdropSeconds = 0;
+};
+
+// 底色 for a batch: the person laid on `colour` before the photo is drawn.
+struct BackdropRequest {
+  const PersonSegmenter& segmenter;
+  Bgr colour;
 };
 
 FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder, int width, int height,
-                       const FramingRule& rule = kSchoolFraming);
+                       const FramingRule& rule = kSchoolFraming,
+                       const std::optional<BackdropRequest>& backdrop = std::nullopt);
 
 }  // namespace xj

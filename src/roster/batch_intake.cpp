@@ -152,6 +152,7 @@ std::string StateText(const BatchItem& item) {
     case BatchState::kFailed: return "不合格";
     case BatchState::kNoFace: return "未找到人脸";
     case BatchState::kSeveralFaces: return "多张人脸";
+    case BatchState::kNeedsBackdrop: return "需人工处理：背景";
     case BatchState::kExisting: return "已有照片";
     case BatchState::kUnreadable: return "无法读取";
     case BatchState::kBadFileName: return "文件名无效";

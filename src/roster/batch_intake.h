@@ -20,6 +20,7 @@ enum class BatchState {
   kFailed,        // 不合格 (not saved: outside the size window)
   kNoFace,        // 未找到人脸 (not saved)
   kSeveralFaces,  // 多张人脸 (not saved)
+  kNeedsBackdrop, // 需人工处理：背景 (底色 chosen, the person not told from the background; not saved)
   kExisting,      // 已有照片 (skipped)
   kUnreadable,    // 无法读取 (not a picture the loader reads)
   kBadFileName,   // 文件名无效 (the student's ID cannot name a photo file)

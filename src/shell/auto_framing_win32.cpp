@@ -12,10 +12,10 @@ std::span<const uint8_t> AutoFraming::Model() { return ResourceBytes(IDR_FACE_MO
 
 bool AutoFraming::Enabled() const { return IsChecked(GetDlgItem(window_, 自动取景选择框)); }
 
-void AutoFraming::Toggled() {
+void AutoFraming::Toggled(bool backdropChosen) {
   HWND verdict = GetDlgItem(window_, 取景结果标签);
   SetText(verdict, "");
-  ShowWindow(verdict, Enabled() ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(verdict, Enabled() || backdropChosen ? SW_SHOWNA : SW_HIDE);
 }
 
 const FaceFinder* AutoFraming::Finder() {
@@ -31,7 +31,14 @@ const FaceFinder* AutoFraming::Finder() {
 
 void AutoFraming::ClearVerdict() { SetText(GetDlgItem(window_, 取景结果标签), ""); }
 
+void AutoFraming::AddToVerdict(const std::string& text) {
+  HWND verdict = GetDlgItem(window_, 取景结果标签);
+  const std::string said = GetText(verdict);
+  SetText(verdict, said.empty() ? text : said + "，" + text);
+}
+
 Framing AutoFraming::Apply(PreviewPane& preview, bool mayTurn) {
+  lastFaces_.clear();
   if (!Enabled()) return {};
   HWND verdict = GetDlgItem(window_, 取景结果标签);
   const Picture* picture = preview.State().CurrentPicture();
@@ -50,6 +57,7 @@ Framing AutoFraming::Apply(PreviewPane& preview, bool mayTurn) {
   if (found.quarters != 0) preview.Turn(found.quarters);
   picture = preview.State().CurrentPicture();
   const PixelCanvas& canvas = preview.State().Pixels();
+  lastFaces_ = found.faces;
   const Framing framing = FrameFaces(found.faces, picture->width, picture->height, canvas.Width(), canvas.Height());
   if (FoundFace(framing)) preview.Place(framing.zoom, framing.offsetX, framing.offsetY);
   SetText(verdict, FramingVerdict(framing, found.quarters));

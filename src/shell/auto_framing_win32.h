@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "photo/face_finder.h"
 #include "photo/face_framing.h"
@@ -22,9 +24,9 @@ class AutoFraming {
   static std::span<const uint8_t> Model();
 
   bool Enabled() const;
-  // The box was clicked (or restored): the verdict line shows only while
-  // it is checked.
-  void Toggled();
+  // The box was clicked (or restored), or 底色 chosen: the verdict line
+  // shows only while the box is checked or a colour is chosen.
+  void Toggled(bool backdropChosen);
   // When the box is checked, frames the picture the preview just showed by
   // its face and says how; else leaves everything as it is. With `mayTurn`
   // a picture with no upright face is turned when exactly one quarter turn
@@ -32,13 +34,19 @@ class AutoFraming {
   Framing Apply(PreviewPane& preview, bool mayTurn = true);
   // Empties the verdict line (another student, another picture).
   void ClearVerdict();
+  // Adds to the verdict line (what 底色 could not do).
+  void AddToVerdict(const std::string& text);
+  // The faces the last Apply found in the picture it left shown.
+  const std::vector<Face>& LastFaces() const { return lastFaces_; }
+  // Built the first time it is needed; nullptr when the model is broken.
+  const FaceFinder* Finder();
 
  private:
-  const FaceFinder* Finder();
 
   HWND window_;
   std::unique_ptr<FaceFinder> finder_;
   bool finderFailed_ = false;
+  std::vector<Face> lastFaces_;
 };
 
 }  // namespace xj

@@ -55,6 +55,9 @@ enum 控件 : int {
   自动取景选择框,
   取景结果标签,
   批量导入,
+  // 底色: the background the person is laid on.
+  底色标签,
+  底色下拉框,
 };
 
 // The preview's context menu, sent to the preview's own window.

@@ -22,7 +22,8 @@ enum class ControlKind {
   kCheckBox,
   kEdit,
   kNumberEdit,
-  kLink
+  kLink,
+  kDropList,  // the height is the open list's
 };
 
 enum ControlFlags : unsigned {

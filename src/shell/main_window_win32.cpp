@@ -47,6 +47,7 @@ ControlClass ClassOf(ControlKind kind) {
     case ControlKind::kEdit:
     case ControlKind::kNumberEdit: return {L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE};
     case ControlKind::kLink: return {WC_LINK, WS_TABSTOP, 0};
+    case ControlKind::kDropList: return {WC_COMBOBOXW, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0};
   }
   return {L"STATIC", 0, 0};
 }
@@ -211,16 +212,25 @@ void MainWindow::RunStartup() {
   saver_.emplace(hwnd_, state_, preview_, roster_, gui_, [this](int quality) { presets_->ShowCompression(quality); });
   framing_.emplace(hwnd_);
   SetChecked(Control(自动取景选择框), settings_->ReadValue(keys::k位置设置, keys::k自动取景) == "1");
-  framing_->Toggled();
+  backdrop_.emplace(hwnd_, *framing_);
+  backdrop_->Restore(settings_->ReadValue(keys::k位置设置, keys::k底色));
+  framing_->Toggled(backdrop_->Colour().has_value());
   // A turn from the preview's menu is the teacher's: frame, never turn back.
-  preview_.OnTurned([this] { framing_->Apply(preview_, false); });
-  intake_.emplace(hwnd_, state_, preview_, roster_, *saver_, *framing_,
+  preview_.OnTurned([this](int quarters) {
+    framing_->Apply(preview_, false);
+    backdrop_->Turned(preview_, quarters);
+  });
+  intake_.emplace(hwnd_, state_, preview_, roster_, *saver_, *framing_, *backdrop_,
                   [this](const std::string& folder) { OpenBatch(folder); });
   classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
   packaging_.emplace(hwnd_, state_, roster_, preview_);
   followUp_.emplace(hwnd_, state_, roster_);
-  camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); });
+  camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); },
+                  [this] {
+                    framing_->ClearVerdict();
+                    backdrop_->Lay(preview_);
+                  });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
   bulletin_.emplace(hwnd_, Control(公告), Control(广告超级链接框), 弹窗时钟);
@@ -252,6 +262,14 @@ void MainWindow::OnDropFiles(HDROP drop) {
 }
 
 void MainWindow::OnCommand(int id, int code) {
+  if (id == 底色下拉框) {
+    if (code == CBN_SELCHANGE && backdrop_) {
+      settings_->WriteValue(keys::k位置设置, keys::k底色, backdrop_->ChosenName());
+      framing_->Toggled(backdrop_->Colour().has_value());
+      backdrop_->ColourChosen(preview_);
+    }
+    return;
+  }
   if (!presets_ || presets_->OnCommand(id, code) || code != BN_CLICKED) return;
   if (followUp_ && followUp_->OnCommand(id)) return;
   switch (id) {
@@ -267,7 +285,7 @@ void MainWindow::OnCommand(int id, int code) {
     case 清空照片: classCheck_->ClearPhotos(); break;
     case 自动取景选择框:
       settings_->WriteValue(keys::k位置设置, keys::k自动取景, IsChecked(Control(自动取景选择框)) ? "1" : "0");
-      framing_->Toggled();
+      framing_->Toggled(backdrop_->Colour().has_value());
       break;
     case 批量导入:
       if (const std::string folder = PickFolder(hwnd_); !folder.empty()) OpenBatch(folder);
@@ -341,6 +359,7 @@ void MainWindow::OpenBatch(const std::string& folder) {
   settings.maximumKb = TextToInt(GetText(Control(图片最大编辑框)));
   settings.width = preview_.State().Pixels().Width();
   settings.height = preview_.State().Pixels().Height();
+  settings.backdrop = backdrop_->Colour();
   BatchWindow::Run(hwnd_, static_cast<HFONT>(font_.get()), folder, roster_, settings);
   state_.qualifiedCount = 0;
   EnableWindow(Control(制压缩包), FALSE);

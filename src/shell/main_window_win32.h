@@ -77,6 +77,7 @@ class MainWindow {
   std::optional<PhotoPresets> presets_;
   std::optional<PhotoSaver> saver_;
   std::optional<AutoFraming> framing_;
+  std::optional<Backdrop> backdrop_;
   std::optional<PhotoIntake> intake_;
   std::optional<ClassCheck> classCheck_;
   std::optional<TemplateImport> templateImport_;

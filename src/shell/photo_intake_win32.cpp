@@ -113,6 +113,9 @@ bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset) {
   const PictureResult shown = preview_.ShowFile(path, keepOffset, false);
   if (shown.fault == PictureFault::kNone) {
     lastFraming_ = framing_.Apply(preview_);
+    // Only-rename copies the file as it is: the preview shows it so.
+    if (!IsChecked(Control(只改名文件选择框)))
+      backdrop_.Lay(preview_, framing_.Enabled() ? &framing_.LastFaces() : nullptr);
     return true;
   }
   // Only-rename copies the file as it is, shown or not.

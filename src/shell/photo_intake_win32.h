@@ -11,6 +11,7 @@
 
 #include "settings/app_state.h"
 #include "shell/auto_framing_win32.h"
+#include "shell/backdrop_win32.h"
 #include "shell/photo_saver_win32.h"
 #include "shell/preview_pane_win32.h"
 #include "shell/roster_list_win32.h"
@@ -21,13 +22,14 @@ class PhotoIntake {
  public:
   // `openFolder` takes a folder dropped on the window (the batch intake).
   PhotoIntake(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, PhotoSaver& saver,
-              AutoFraming& framing, std::function<void(const std::string&)> openFolder)
+              AutoFraming& framing, Backdrop& backdrop, std::function<void(const std::string&)> openFolder)
       : window_(window),
         state_(state),
         preview_(preview),
         roster_(roster),
         saver_(saver),
         framing_(framing),
+        backdrop_(backdrop),
         openFolder_(std::move(openFolder)) {}
 
   void ChooseFile();
@@ -59,6 +61,7 @@ class PhotoIntake {
   RosterList& roster_;
   PhotoSaver& saver_;
   AutoFraming& framing_;
+  Backdrop& backdrop_;
   std::function<void(const std::string&)> openFolder_;
   Framing lastFraming_;  // of the photo ShowPhoto showed last
 };

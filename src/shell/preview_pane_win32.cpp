@@ -74,6 +74,10 @@ void PreviewPane::ClearPreview() {
   Repaint();
 }
 
+void PreviewPane::SwapPicture(Picture picture) {
+  if (crop_.SwapPicture(std::move(picture))) Repaint();
+}
+
 void PreviewPane::Turn(int quarters) {
   const auto position = crop_.TurnPicture(quarters);
   if (!position) return;
@@ -170,7 +174,7 @@ LRESULT PreviewPane::OnCanvasMessage(UINT message, WPARAM wParam, LPARAM lParam)
                                : LOWORD(wParam) == 预览菜单::旋转180  ? 2
                                                                        : 0) {
         Turn(quarters);
-        if (turned_) turned_();
+        if (turned_) turned_(quarters);
         return 0;
       }
       break;

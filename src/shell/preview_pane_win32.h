@@ -45,7 +45,9 @@ class PreviewPane {
   // preview's context menu also tells `turned` (OnTurned), so framing can
   // follow.
   void Turn(int quarters);
-  void OnTurned(std::function<void()> turned) { turned_ = std::move(turned); }
+  void OnTurned(std::function<void(int quarters)> turned) { turned_ = std::move(turned); }
+  // The same photo on another background, where the shown one stands.
+  void SwapPicture(Picture picture);
 
   // WM_HSCROLL of the zoom slider.
   void OnZoomScroll(int code);
@@ -66,7 +68,7 @@ class PreviewPane {
   int displayWidth_ = 154, displayHeight_ = 189;
   HWND canvas_ = nullptr;
   HWND zoomSlider_ = nullptr;
-  std::function<void()> turned_;
+  std::function<void(int quarters)> turned_;
 };
 
 }  // namespace xj

@@ -150,6 +150,25 @@ TEST(CropCanvasDrag, MovesThePicture) {
   EXPECT_EQ(canvas.OffsetX(), 0);
 }
 
+// The same photo on another background takes the picture's place where it
+// stands: zoom and offset stay, the pixels are the new picture's; a
+// picture of another size is refused.
+TEST(CropCanvasSwap, KeepsWhereThePictureStands) {
+  CropCanvas canvas(154, 189);
+  canvas.ShowPicture(Pattern(200, 250, 7), false, false);
+  canvas.Place(1.0, -20, -30);
+  ASSERT_TRUE(canvas.SwapPicture(Pattern(200, 250, 99)));
+  EXPECT_EQ(canvas.Zoom(), 1.0);
+  EXPECT_EQ(canvas.OffsetX(), -20);
+  EXPECT_EQ(canvas.OffsetY(), -30);
+  EXPECT_EQ(canvas.Pixels().At(0, 0).r, 99);
+  EXPECT_EQ(canvas.Pixels().At(5, 6).b, 25);
+  EXPECT_EQ(canvas.Pixels().At(5, 6).g, 36);
+  EXPECT_FALSE(canvas.SwapPicture(Pattern(250, 200, 50)));
+  EXPECT_EQ(canvas.Pixels().At(0, 0).r, 99);
+  EXPECT_EQ(canvas.PictureWidth(), 200);
+}
+
 // The earlier picture belonged to someone else: nothing of it stays.
 TEST(CropCanvasFailure, APictureThatCouldNotBeDecodedClearsThePreview) {
   CropCanvas canvas(154, 189);

@@ -6,14 +6,17 @@
 // memory. The photos are made once from the Grace Hopper portrait of the
 // face fixtures and kept in FOLDER/photos; with "noface" they are made from
 // the rocket picture, in which no face is found (upright or turned), and
-// kept in FOLDER/photos_noface.
+// kept in FOLDER/photos_noface. Given the segmentation model instead, each
+// photo is laid on 淡蓝 as 底色 does it.
 //
-//   batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS] [noface]
+//   batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS] [noface | SEGMENTATION_MODEL]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -67,7 +70,8 @@ bool MakePhotos(const std::string& fixtures, const std::string& folder, const ch
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS] [noface]\n");
+    std::fprintf(stderr,
+                 "usage: batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS] [noface | SEGMENTATION_MODEL]\n");
     return 2;
   }
   const std::string fixtures = argv[1], work = argv[3];
@@ -76,6 +80,11 @@ int main(int argc, char** argv) {
   const unsigned threads = argc > 4 && std::stoi(argv[4]) > 0 ? std::stoi(argv[4])
                                                               : std::max(1u, std::thread::hardware_concurrency());
   const auto model = xj::ReadFileBytes(argv[2]);
+  const auto segmentation = argc > 5 && !noFace ? xj::ReadFileBytes(argv[5]) : std::nullopt;
+  if (argc > 5 && !noFace && !segmentation) {
+    std::fprintf(stderr, "cannot read the segmentation model\n");
+    return 1;
+  }
   if (!model || !MakePhotos(fixtures, photos, noFace ? "rocket.jpg" : "hopper.jpg")) {
     std::fprintf(stderr, "cannot read the model or make the photos\n");
     return 1;
@@ -95,12 +104,18 @@ int main(int argc, char** argv) {
   std::vector<xj::BatchItem> items = xj::MatchFiles(files, roster);
   xj::BatchQueue queue(items);
   std::mutex mutex;
-  double read = 0, decode = 0, detect = 0, scale = 0, encode = 0;
+  double read = 0, decode = 0, detect = 0, scale = 0, backdrop = 0, encode = 0;
   std::atomic<int> saved{0};
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {
       const xj::FaceFinder finder({reinterpret_cast<const uint8_t*>(model->data()), model->size()});
+      std::optional<xj::PersonSegmenter> segmenter;
+      std::optional<xj::BackdropRequest> lightBlue;
+      if (segmentation) {
+        segmenter.emplace(std::span{reinterpret_cast<const uint8_t*>(segmentation->data()), segmentation->size()});
+        lightBlue.emplace(xj::BackdropRequest{*segmenter, *xj::BackdropColourNamed("淡蓝")});
+      }
       for (;;) {
         int index;
         {
@@ -114,7 +129,8 @@ int main(int argc, char** argv) {
         const double readSeconds = Seconds(at);
         if (!bytes) continue;
         xj::FramedPhoto framed =
-            xj::FramePhoto({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, finder, 154, 189);
+            xj::FramePhoto({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, finder, 154, 189,
+                           xj::kSchoolFraming, lightBlue);
         at = Clock::now();
         bool kept = false;
         if (framed.pixels) {
@@ -133,6 +149,7 @@ int main(int argc, char** argv) {
         decode += framed.decodeSeconds;
         detect += framed.detectSeconds;
         scale += framed.scaleSeconds;
+        backdrop += framed.backdropSeconds;
         encode += encodeSeconds;
         saved += kept;
         queue.Finished();
@@ -143,10 +160,10 @@ int main(int argc, char** argv) {
   const double wall = Seconds(start);
   std::printf("%d photos of %dx%d, %u threads: %.2f s wall, %d saved and judged\n", kPhotos, kWidth, kHeight, threads,
               wall, saved.load());
-  std::printf("per photo (thread time): read %.0f ms, decode %.0f ms, detect+frame %.0f ms, scale %.0f ms, "
-              "encode+save %.0f ms\n",
-              read * 1000 / kPhotos, decode * 1000 / kPhotos, detect * 1000 / kPhotos, scale * 1000 / kPhotos,
-              encode * 1000 / kPhotos);
+  std::printf("per photo (thread time): read %.0f ms, decode %.0f ms, detect+frame %.0f ms, 底色 %.0f ms, "
+              "scale %.0f ms, encode+save %.0f ms\n",
+              read * 1000 / kPhotos, decode * 1000 / kPhotos, detect * 1000 / kPhotos, backdrop * 1000 / kPhotos,
+              scale * 1000 / kPhotos, encode * 1000 / kPhotos);
   std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
 
   // Where a photo's search for its face goes, look by look, on the first

@@ -10,6 +10,7 @@
 #include "base/wide_win32.h"
 #include "photo/photo_check.h"
 #include "photo/photo_framer.h"
+#include "shell/backdrop_win32.h"
 #include "photo/photo_rules.h"
 #include "roster/photo_store.h"
 #include "shell/auto_framing_win32.h"
@@ -293,10 +294,15 @@ void BatchWindow::Start() {
 // A worker thread: one photo at a time, with a face finder of its own.
 void BatchWindow::Work() {
   std::unique_ptr<FaceFinder> finder;
+  std::unique_ptr<PersonSegmenter> segmenter;
   try {
     finder = std::make_unique<FaceFinder>(AutoFraming::Model());
+    if (settings_.backdrop) segmenter = std::make_unique<PersonSegmenter>(Backdrop::Model());
   } catch (const std::exception&) {
+    finder.reset();
   }
+  std::optional<BackdropRequest> backdrop;
+  if (segmenter) backdrop.emplace(BackdropRequest{*segmenter, *settings_.backdrop});
   for (;;) {
     int index;
     BatchItem item;
@@ -332,12 +338,13 @@ void BatchWindow::Work() {
       item.state = BatchState::kUnreadable;
     } else {
       FramedPhoto framed = FramePhoto({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, *finder,
-                                      settings_.width, settings_.height);
+                                      settings_.width, settings_.height, kSchoolFraming, backdrop);
       if (!framed.readable) {
         item.state = BatchState::kUnreadable;
       } else if (!framed.pixels) {
-        item.state =
-            framed.framing.outcome == FramingOutcome::kSeveralFaces ? BatchState::kSeveralFaces : BatchState::kNoFace;
+        item.state = framed.backdrop != MatteVerdict::kPerson ? BatchState::kNeedsBackdrop
+                     : framed.framing.outcome == FramingOutcome::kSeveralFaces ? BatchState::kSeveralFaces
+                                                                                : BatchState::kNoFace;
       } else {
         job.pixels = std::move(*framed.pixels);
         PhotoSaver::Encode(job);

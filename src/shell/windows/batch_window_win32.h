@@ -7,10 +7,12 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "photo/pixel_canvas.h"
 #include "roster/batch_intake.h"
 #include "shell/roster_list_win32.h"
 
@@ -26,6 +28,7 @@ class BatchWindow {
     bool searchQuality = false;  // 自动压缩
     int minimumKb = 0, maximumKb = 0;
     int width = 0, height = 0;  // the photo's size
+    std::optional<Bgr> backdrop;  // 底色, when one is chosen
   };
 
   // Opens the window for `folder` and returns when it is closed; the owner

@@ -228,6 +228,7 @@ void CameraWindow::Grab() {
   // Shown from the grab itself: a temporary file that could not be
   // replaced would otherwise bring back an older frame.
   preview_.ShowBytes({reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()}, false, true);
+  if (grabbed_) grabbed_();
 }
 
 void CameraWindow::Close() {

@@ -47,8 +47,15 @@ PixelCanvas RenderFrame(const VideoFrame& frame);
 class CameraWindow {
  public:
   // `closed` runs after the user closed the window (关闭 or the close box).
-  CameraWindow(HWND owner, HFONT font, const AppState& state, PreviewPane& preview, std::function<void()> closed)
-      : owner_(owner), font_(font), state_(state), preview_(preview), closed_(std::move(closed)) {}
+  // `grabbed` runs after a grab is shown in the preview.
+  CameraWindow(HWND owner, HFONT font, const AppState& state, PreviewPane& preview, std::function<void()> closed,
+               std::function<void()> grabbed)
+      : owner_(owner),
+        font_(font),
+        state_(state),
+        preview_(preview),
+        closed_(std::move(closed)),
+        grabbed_(std::move(grabbed)) {}
   CameraWindow(const CameraWindow&) = delete;
   CameraWindow& operator=(const CameraWindow&) = delete;
 
@@ -76,6 +83,7 @@ class CameraWindow {
   const AppState& state_;
   PreviewPane& preview_;
   std::function<void()> closed_;
+  std::function<void()> grabbed_;
   HWND window_ = nullptr;
   // The capture window last created; kept after the window closes, so the
   // next opening disconnects it first.

@@ -1,0 +1,88 @@
+// 底色: the person found by a segmentation model and laid on a plain
+// colour, as registries want it. The model runs once per picture, on the
+// head-and-shoulders region at about the scale the saved photo has; the
+// matte it leaves is laid on any colour without running it again.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+#include "photo/face_finder.h"
+#include "photo/picture.h"
+#include "photo/pixel_canvas.h"
+
+namespace xj {
+
+// The choices of the drop-down list, in its order; the first keeps the
+// picture's own background. A colour a school needs is one more row.
+struct BackdropChoice {
+  std::string_view name;
+  std::optional<Bgr> colour;
+};
+inline constexpr BackdropChoice kBackdropChoices[] = {
+    {"原背景", std::nullopt},
+    {"淡蓝", Bgr{255, 197, 100}},
+    {"蓝", Bgr{206, 139, 98}},
+    {"白", Bgr{255, 255, 255}},
+    {"红", Bgr{50, 69, 215}},
+};
+// The colour a stored or chosen name stands for; nullopt for 原背景 and
+// for any name not in the table.
+std::optional<Bgr> BackdropColourNamed(std::string_view name);
+
+// Why a picture keeps its own background.
+enum class MatteVerdict {
+  kPerson,      // found: the background can be replaced
+  kNoPerson,    // the model sees (almost) nobody
+  kAllPerson,   // the model takes (almost) the whole region for the person
+  kCutAtSides,  // the head runs into the picture's left or right edge
+};
+
+// The person's outline in one picture.
+struct Matte {
+  MatteVerdict verdict = MatteVerdict::kNoPerson;
+  // The region looked at, in the picture's pixels; outside it is
+  // background.
+  int left = 0, top = 0, width = 0, height = 0;
+  // Opacity over the region at the work scale, 0 (background) to 255, and
+  // the background's own colour estimated there (B, G, R), which the edge
+  // band's pixels are cleaned of.
+  int workWidth = 0, workHeight = 0;
+  std::vector<uint8_t> alpha;
+  std::vector<uint8_t> behind;
+  // Where the time went, in seconds.
+  double reduceSeconds = 0, segmentSeconds = 0, refineSeconds = 0;
+};
+
+class PersonSegmenter {
+ public:
+  // `model` is the selfie-segmentation model (TFLite, 256x256 input).
+  // Throws std::runtime_error when it cannot be read.
+  explicit PersonSegmenter(std::span<const uint8_t> model);
+  ~PersonSegmenter();
+  PersonSegmenter(const PersonSegmenter&) = delete;
+  PersonSegmenter& operator=(const PersonSegmenter&) = delete;
+
+  // The person around the strongest real face of `faces` (found in this
+  // picture's coordinates), or in the whole picture when there is none.
+  // Not safe to call from two threads at once: give each thread its own.
+  Matte Find(const Picture& picture, const std::vector<Face>& faces) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The matte's opacity over a whole picture of width x height, one byte a
+// pixel, rows top to bottom: 0 outside the region looked at.
+std::vector<uint8_t> OpacityOver(const Matte& matte, int width, int height);
+
+// The picture with everything the matte calls background in `colour`,
+// the edge band blended and cleaned of the old background's tint. Only
+// for a matte whose verdict is kPerson and that was found in `picture`.
+Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour);
+
+}  // namespace xj

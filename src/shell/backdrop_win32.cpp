@@ -1,0 +1,129 @@
+#include "shell/backdrop_win32.h"
+
+#include "base/resource_ids.h"
+#include "base/resource_win32.h"
+#include "base/ui_win32.h"
+#include "base/wide_win32.h"
+#include "photo/picture_turn.h"
+#include "shell/control_ids.h"
+
+namespace xj {
+
+namespace {
+
+const char* DoubtText(MatteVerdict verdict) {
+  switch (verdict) {
+    case MatteVerdict::kPerson: return "";
+    case MatteVerdict::kNoPerson: return "未找到人物，背景未换";
+    case MatteVerdict::kAllPerson: return "分不清人物与背景，背景未换";
+    case MatteVerdict::kCutAtSides: return "头部被照片边缘截断，背景未换";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::span<const uint8_t> Backdrop::Model() { return ResourceBytes(IDR_SEGMENTATION_MODEL); }
+
+void Backdrop::Restore(const std::string& stored) {
+  HWND list = GetDlgItem(window_, 底色下拉框);
+  SendMessageW(list, CB_RESETCONTENT, 0, 0);
+  int chosen = 0, index = 0;
+  for (const BackdropChoice& choice : kBackdropChoices) {
+    SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(choice.name).c_str()));
+    if (choice.name == stored) chosen = index;
+    ++index;
+  }
+  SendMessageW(list, CB_SETCURSEL, chosen, 0);
+}
+
+std::string Backdrop::ChosenName() const {
+  const LRESULT index = SendMessageW(GetDlgItem(window_, 底色下拉框), CB_GETCURSEL, 0, 0);
+  const auto count = static_cast<LRESULT>(std::size(kBackdropChoices));
+  return std::string(kBackdropChoices[index >= 0 && index < count ? index : 0].name);
+}
+
+std::optional<Bgr> Backdrop::Colour() const { return BackdropColourNamed(ChosenName()); }
+
+const PersonSegmenter* Backdrop::Segmenter() {
+  if (!segmenter_ && !segmenterFailed_) {
+    try {
+      segmenter_ = std::make_unique<PersonSegmenter>(Model());
+    } catch (const std::exception&) {
+      segmenterFailed_ = true;
+    }
+  }
+  return segmenter_.get();
+}
+
+void Backdrop::Say(const char* text) {
+  if (*text) framing_.AddToVerdict(text);
+}
+
+void Backdrop::Lay(PreviewPane& preview, const std::vector<Face>* faces) {
+  original_.reset();
+  matte_.reset();
+  const std::optional<Bgr> colour = Colour();
+  const Picture* shown = preview.State().CurrentPicture();
+  if (!colour || !shown || !preview.ShowsPhoto()) return;
+  original_ = *shown;
+  serial_ = preview.State().PictureSerial();
+  LayOriginal(preview, *colour, faces);
+}
+
+void Backdrop::LayOriginal(PreviewPane& preview, Bgr colour, const std::vector<Face>* faces) {
+  const PersonSegmenter* segmenter = Segmenter();
+  if (!segmenter) {
+    Say("无法加载人像模型，背景未换");
+    return;
+  }
+  std::vector<Face> found;
+  if (!faces) {
+    if (const FaceFinder* finder = framing_.Finder()) found = finder->Find(*original_);
+    faces = &found;
+  }
+  matte_ = segmenter->Find(*original_, *faces);
+  if (matte_->verdict != MatteVerdict::kPerson) {
+    preview.SwapPicture(*original_);
+    Say(DoubtText(matte_->verdict));
+    return;
+  }
+  preview.SwapPicture(LayOnColour(*original_, *matte_, colour));
+}
+
+void Backdrop::ColourChosen(PreviewPane& preview) {
+  const Picture* shown = preview.State().CurrentPicture();
+  if (!shown || !preview.ShowsPhoto()) {
+    original_.reset();
+    matte_.reset();
+    return;
+  }
+  // Another picture came in meanwhile without a colour (a saved photo
+  // shown for its student): that one is the original now.
+  if (!original_ || serial_ != preview.State().PictureSerial()) {
+    original_ = *shown;
+    matte_.reset();
+    serial_ = preview.State().PictureSerial();
+  }
+  const std::optional<Bgr> colour = Colour();
+  if (!colour) {
+    preview.SwapPicture(*original_);
+    return;
+  }
+  if (!matte_) {
+    LayOriginal(preview, *colour, nullptr);
+  } else if (matte_->verdict == MatteVerdict::kPerson) {
+    preview.SwapPicture(LayOnColour(*original_, *matte_, *colour));
+  }
+}
+
+void Backdrop::Turned(PreviewPane& preview, int quarters) {
+  // The turn is the only picture shown since this one was laid.
+  if (!original_ || serial_ + 1 != preview.State().PictureSerial()) return;
+  original_ = TurnPicture(*original_, quarters);
+  serial_ = preview.State().PictureSerial();
+  matte_.reset();
+  if (const std::optional<Bgr> colour = Colour()) LayOriginal(preview, *colour, nullptr);
+}
+
+}  // namespace xj

@@ -1,0 +1,60 @@
+// 底色: the drop-down list, the segmentation model carried in the
+// program's resources, and the shown picture's own pixels and matte, so a
+// new colour is laid at once, without finding the person again.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "photo/backdrop.h"
+#include "shell/auto_framing_win32.h"
+#include "shell/preview_pane_win32.h"
+
+namespace xj {
+
+class Backdrop {
+ public:
+  Backdrop(HWND window, AutoFraming& framing) : window_(window), framing_(framing) {}
+  // The model's bytes (an RCDATA resource).
+  static std::span<const uint8_t> Model();
+  // Fills the list and selects the stored choice; a missing or unknown
+  // one reads as 原背景.
+  void Restore(const std::string& stored);
+  std::string ChosenName() const;
+  std::optional<Bgr> Colour() const;
+  // A picture has just come into the preview from outside (a file, a drop,
+  // the camera) and been framed: with a colour chosen the person is laid
+  // on it; when the model's answer cannot be trusted the picture keeps its
+  // background and the verdict line says why. `faces` are those framing
+  // found in the picture shown, when it looked.
+  void Lay(PreviewPane& preview, const std::vector<Face>* faces = nullptr);
+  // Another colour was chosen: the photo shown is laid on it, or given its
+  // own background back.
+  void ColourChosen(PreviewPane& preview);
+  // The teacher turned the picture shown: the person is found again in the
+  // turned picture, upright as the model knows people.
+  void Turned(PreviewPane& preview, int quarters);
+
+ private:
+  const PersonSegmenter* Segmenter();
+  // Finds the person in `original_` and shows it laid on `colour`.
+  void LayOriginal(PreviewPane& preview, Bgr colour, const std::vector<Face>* faces);
+  void Say(const char* text);
+  HWND window_;
+  AutoFraming& framing_;
+  std::unique_ptr<PersonSegmenter> segmenter_;
+  bool segmenterFailed_ = false;
+  // The picture the preview shows (by its serial) as it came, and where
+  // the person is in it.
+  uint64_t serial_ = 0;
+  std::optional<Picture> original_;
+  std::optional<Matte> matte_;
+};
+
+}  // namespace xj

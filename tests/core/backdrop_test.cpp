@@ -1,0 +1,233 @@
+// Background replacement on real photos with a known answer: one portrait
+// keyed from its plain studio backdrop and laid on busy real backgrounds
+// (tests/fixtures/backdrop/make_backdrops.sh says where each comes from).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/file_io.h"
+#include "photo/backdrop.h"
+#include "photo/face_finder.h"
+#include "photo/picture.h"
+#include "support/fixture.h"
+
+namespace xj {
+namespace {
+
+const FaceFinder& Finder() {
+  static const FaceFinder* finder = [] {
+    const std::string model = ReadFileBytes(test::HostFolder(XJ_FACE_MODEL)).value_or("");
+    return new FaceFinder({reinterpret_cast<const uint8_t*>(model.data()), model.size()});
+  }();
+  return *finder;
+}
+
+const PersonSegmenter& Segmenter() {
+  static const PersonSegmenter* segmenter = [] {
+    const std::string model = ReadFileBytes(test::HostFolder(XJ_SEGMENTATION_MODEL)).value_or("");
+    return new PersonSegmenter({reinterpret_cast<const uint8_t*>(model.data()), model.size()});
+  }();
+  return *segmenter;
+}
+
+Picture Load(const std::string& name) {
+  std::optional<Picture> picture = LoadPictureFile(test::FixturePath("backdrop", name));
+  if (!picture) ADD_FAILURE() << "cannot load " << name;
+  return picture.value_or(Picture{});
+}
+
+// A one-bit mask (P4), the person white (bit 0, as image tools write a
+// white area), as one byte a pixel: 1 for the person.
+struct Mask {
+  int width = 0, height = 0;
+  std::vector<uint8_t> on;
+};
+
+Mask ReadPbm(const std::string& bytes) {
+  Mask mask;
+  int at = 0, read = 0;
+  if (std::sscanf(bytes.c_str(), "P4 %d %d%n", &mask.width, &mask.height, &read) != 2) return mask;
+  at = read + 1;
+  const int rowBytes = (mask.width + 7) / 8;
+  if (static_cast<size_t>(at) + static_cast<size_t>(rowBytes) * mask.height > bytes.size()) return Mask{};
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x)
+      mask.on.push_back(!((static_cast<uint8_t>(bytes[at + y * rowBytes + x / 8]) >> (7 - x % 8)) & 1));
+  return mask;
+}
+
+std::string WritePbm(const Mask& mask) {
+  std::string bytes = "P4\n" + std::to_string(mask.width) + " " + std::to_string(mask.height) + "\n";
+  const int rowBytes = (mask.width + 7) / 8;
+  for (int y = 0; y < mask.height; ++y) {
+    std::string row(rowBytes, '\0');
+    for (int x = 0; x < mask.width; ++x)
+      if (!mask.on[y * mask.width + x]) row[x / 8] = static_cast<char>(row[x / 8] | 0x80 >> (x % 8));
+    bytes += row;
+  }
+  return bytes;
+}
+
+double IoU(const Mask& a, const Mask& b) {
+  int both = 0, either = 0;
+  for (size_t i = 0; i < a.on.size() && i < b.on.size(); ++i) {
+    both += a.on[i] && b.on[i];
+    either += a.on[i] || b.on[i];
+  }
+  return either ? static_cast<double>(both) / either : 0;
+}
+
+// Pixels within `reach` (in either direction, as a square) of where the
+// mask changes: the edge band.
+std::vector<bool> NearEdge(const Mask& mask, int reach) {
+  std::vector<bool> near(mask.on.size(), false);
+  for (int y = 0; y < mask.height; ++y)
+    for (int x = 0; x < mask.width; ++x)
+      for (int dy = -reach; dy <= reach && !near[y * mask.width + x]; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+          const int u = std::clamp(x + dx, 0, mask.width - 1), v = std::clamp(y + dy, 0, mask.height - 1);
+          if (mask.on[v * mask.width + u] != mask.on[y * mask.width + x]) {
+            near[y * mask.width + x] = true;
+            break;
+          }
+        }
+  return near;
+}
+
+constexpr Bgr kLightBlue{255, 197, 100};
+
+struct Replaced {
+  Matte matte;
+  std::vector<uint8_t> opacity;
+  Picture laid;
+};
+
+Replaced Replace(const Picture& picture, Bgr colour) {
+  Replaced r;
+  r.matte = Segmenter().Find(picture, Finder().Find(picture));
+  r.opacity = OpacityOver(r.matte, picture.width, picture.height);
+  r.laid = LayOnColour(picture, r.matte, colour);
+  return r;
+}
+
+struct BusyCase {
+  const char* name;
+  // Pixels of the background outside the edge band allowed off the
+  // colour, where the model itself errs: it takes the motorcycle's chrome
+  // beside the silver neck ring for more of the ring (about 1 % of the
+  // picture), and a few pixels of the cup's rim beside the hair for hair.
+  int offAtMost = 0;
+};
+
+// The person kept (IoU with the keyed outline at least 0.95), the edge
+// band's opacity near the truth, every background pixel away from the
+// band within a small distance of the colour, and the same outline as the
+// x86_64 build found (IoU 0.99: both Windows builds and the native one
+// run the same model with the same code).
+TEST(Backdrop, ThePersonIsKeptAndTheBackgroundBecomesTheColour) {
+  const Mask truth = ReadPbm(test::FixtureBytes("backdrop", "truth.pbm"));
+  ASSERT_GT(truth.width, 0);
+  const std::vector<bool> band = NearEdge(truth, 4);
+  const BusyCase cases[] = {{"room", 700}, {"cup", 20}, {"table"}, {"fur"}, {"foliage"}, {"orange_wall"}, {"page"}};
+  for (const BusyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture picture = Load(std::string("on_") + c.name + ".jpg");
+    ASSERT_EQ(picture.width, truth.width);
+    const Replaced r = Replace(picture, kLightBlue);
+    ASSERT_EQ(r.matte.verdict, MatteVerdict::kPerson);
+
+    Mask found{truth.width, truth.height, {}};
+    double bandError = 0;
+    int bandPixels = 0, off = 0;
+    for (size_t i = 0; i < truth.on.size(); ++i) {
+      found.on.push_back(r.opacity[i] >= 128);
+      if (band[i]) {
+        bandError += std::abs(r.opacity[i] / 255.0 - truth.on[i]);
+        ++bandPixels;
+      } else if (!truth.on[i]) {
+        const uint8_t* p = &r.laid.pixels[i * 4];
+        const int distance = std::max({std::abs(p[0] - kLightBlue.b), std::abs(p[1] - kLightBlue.g),
+                                       std::abs(p[2] - kLightBlue.r)});
+        off += distance > 12;
+      }
+    }
+    const double iou = IoU(found, truth);
+    std::printf("%-12s IoU %.4f  edge band |alpha error| %.3f  off-colour background pixels %d\n", c.name, iou,
+                bandError / bandPixels, off);
+    EXPECT_GE(iou, 0.95);
+    EXPECT_LE(bandError / bandPixels, 0.25);
+    EXPECT_LE(off, c.offAtMost);
+
+    const std::string mask = std::string("mask_") + c.name + ".pbm";
+    if (const char* folder = std::getenv("XJ_WRITE_MASKS")) {
+      // With the laid picture, to look at.
+      ReplaceFileContents(std::string(folder) + "/" + mask, WritePbm(found));
+      PixelCanvas laid(r.laid.width, r.laid.height, kLightBlue);
+      laid.Paste(r.laid.pixels.data(), r.laid.width, r.laid.height, r.laid.width * 4, 0, 0);
+      ReplaceFileContents(std::string(folder) + "/laid_" + c.name + ".bmp", laid.ToBmp());
+      continue;
+    }
+    const Mask x86_64 = ReadPbm(test::FixtureBytes("backdrop", mask));
+    ASSERT_EQ(x86_64.on.size(), found.on.size()) << mask;
+    EXPECT_GE(IoU(found, x86_64), 0.99);
+  }
+}
+
+// A photo already on the colour comes out looking the same.
+TEST(Backdrop, APhotoAlreadyOnTheColourStaysAsItWas) {
+  const Picture picture = Load("on_light_blue.jpg");
+  const Replaced r = Replace(picture, kLightBlue);
+  ASSERT_EQ(r.matte.verdict, MatteVerdict::kPerson);
+  double difference = 0;
+  for (size_t i = 0; i < picture.pixels.size(); ++i)
+    if (i % 4 != 3) difference += std::abs(picture.pixels[i] - r.laid.pixels[i]);
+  difference /= picture.pixels.size() * 3 / 4;
+  std::printf("already light blue: mean difference %.3f of 255\n", difference);
+  EXPECT_LE(difference, 1.0);
+}
+
+// When the model's answer cannot be trusted the picture keeps its own
+// background: nobody in it, the head cut by the picture's side.
+TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {
+  const Picture cut = Load("cut_left.jpg");
+  const std::optional<Picture> launchPad = LoadPictureFile(test::FixturePath("faces", "rocket.jpg"));
+  ASSERT_TRUE(launchPad);
+  const struct {
+    const char* name;
+    const Picture& picture;
+    MatteVerdict verdict;
+  } cases[] = {
+      {"a launch pad", *launchPad, MatteVerdict::kNoPerson},
+      {"the hair cut by the left edge", cut, MatteVerdict::kCutAtSides},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Face> faces = Finder().Find(c.picture);
+    if (c.verdict == MatteVerdict::kCutAtSides) ASSERT_FALSE(faces.empty()) << "the face itself is whole";
+    EXPECT_EQ(Segmenter().Find(c.picture, faces).verdict, c.verdict);
+  }
+}
+
+TEST(Backdrop, TheStoredNameChoosesTheColour) {
+  EXPECT_EQ(BackdropColourNamed("原背景"), std::nullopt);
+  EXPECT_EQ(BackdropColourNamed("绿"), std::nullopt);
+  EXPECT_EQ(BackdropColourNamed(""), std::nullopt);
+  const std::optional<Bgr> red = BackdropColourNamed("红");
+  ASSERT_TRUE(red);
+  EXPECT_EQ(red->r, 215);
+  EXPECT_EQ(red->g, 69);
+  EXPECT_EQ(red->b, 50);
+}
+
+TEST(Backdrop, AModelThatIsNotOneIsRefused) {
+  const uint8_t junk[] = {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'};
+  EXPECT_THROW(PersonSegmenter{junk}, std::runtime_error);
+}
+
+}  // namespace
+}  // namespace xj

@@ -1,0 +1,194 @@
+// 底色 in the real program: the list and its setting, the preview laid on
+// the chosen colour as soon as a photo comes, saved as it is shown, a new
+// colour without reloading, and 批量导入 with a colour.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, whose types it uses.
+#include <commctrl.h>
+
+#include <map>
+
+#include "base/file_io.h"
+#include "base/gbk.h"
+#include "harness.h"
+#include "photo/picture.h"
+#include "shell/control_ids.h"
+#include "support/fixture.h"
+
+namespace xj::e2e {
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kLightBlue{100, 197, 255}, kWhite{255, 255, 255};
+
+bool Near(Rgb a, Rgb b, int within = 12) {
+  return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within && std::abs(a.b - b.b) <= within;
+}
+
+// A pixel of the 154-pixel-wide preview as CapturePixels gives it.
+Rgb Screen(const std::vector<uint8_t>& px, int x, int y) {
+  const size_t at = (static_cast<size_t>(y) * 154 + x) * 3;
+  if (at + 2 >= px.size()) return {-999, -999, -999};
+  return {px[at + 2], px[at + 1], px[at]};
+}
+
+Rgb Pixel(const Picture& p, int x, int y) {
+  const uint8_t* px = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
+  return {px[2], px[1], px[0]};
+}
+
+std::string Setting(const RunDirectory& dir) {
+  const std::string all = dir.Read("设置.kym").value_or("");
+  const std::string key = Gbk("底色") + "=";
+  const size_t at = all.find("\n" + key);
+  if (at == std::string::npos) return "<missing>";
+  const size_t start = at + 1 + key.size();
+  return GbkToUtf8(all.substr(start, all.find('\r', start) - start));
+}
+
+// The list as the keyboard moves it: the first item, then down.
+void Choose(const App& app, int item) {
+  app.Key(底色下拉框, VK_HOME);
+  for (int i = 0; i < item; ++i) app.Key(底色下拉框, VK_DOWN);
+}
+constexpr int k原背景 = 0, k淡蓝 = 1, k白 = 3;
+
+TEST(Backdrop, TheListOffersTheColoursAndKeepsTheChoice) {
+  RunDirectory dir;
+  {
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    EXPECT_EQ(app.Text(底色下拉框), "原背景");
+    EXPECT_EQ(app.Text(底色标签), "底色：");
+    EXPECT_FALSE(app.IsVisible(取景结果标签));
+    Choose(app, k淡蓝);
+    EXPECT_EQ(app.Text(底色下拉框), "淡蓝");
+    EXPECT_EQ(Setting(dir), "淡蓝");
+    // Where a doubt about the person is said.
+    EXPECT_TRUE(app.IsVisible(取景结果标签));
+    ASSERT_TRUE(app.CloseWithOk());
+  }
+  {
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    EXPECT_EQ(app.Text(底色下拉框), "淡蓝");
+    ASSERT_TRUE(app.CloseWithOk());
+  }
+  std::string settings = dir.Read("设置.kym").value_or("");
+  const size_t at = settings.find(Gbk("底色=淡蓝"));
+  ASSERT_NE(at, std::string::npos);
+  settings.replace(at, Gbk("底色=淡蓝").size(), Gbk("底色=绿"));
+  dir.Write("设置.kym", settings);
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  EXPECT_EQ(app.Text(底色下拉框), "原背景");
+}
+
+class BackdropPhotos : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(app_.Window());
+    app_.SetText(图片最小编辑框, "1");
+    app_.SetText(图片最大编辑框, "500");
+    ASSERT_TRUE(app_.PutRoster({{"1", "张三", "男", Id(0)}, {"2", "李四", "女", Id(1)}, {"3", "王五", "男", Id(2)}}));
+    dir_.Write("room.jpg", test::FixtureBytes("backdrop", "on_room.jpg"));
+    dir_.Write("cut.jpg", test::FixtureBytes("backdrop", "cut_left.jpg"));
+  }
+  static std::string Id(int row) { return "4401012009010110" + std::to_string(10 + row); }
+  std::optional<std::string> Photo(int row) const { return dir_.Read("images\\" + Id(row) + ".jpg"); }
+  void Drop(int row, const char* file) {
+    app_.ClickRosterRow(row);
+    ASSERT_TRUE(WaitUntil([&] { return app_.SelectedRosterRow() == row; }));
+    app_.DropFiles({dir_ / file});
+    app_.Settle();
+  }
+  // The portrait is narrower than the preview: saving asks about the band.
+  std::string Save(int row) {
+    app_.Click(保存照片);
+    const auto box = app_.WaitMessageBox();
+    if (!box) return "no question about the band";
+    EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
+    box->Press(IDYES);
+    if (!WaitUntil([&] { return app_.RosterCell(row, 4) == "合格"; })) return "not saved: " + app_.RosterCell(row, 4);
+    return Photo(row).value_or("");
+  }
+  bool PreviewCorner(Rgb wanted) const {
+    return app_.Shows(画板1, [&](const std::vector<uint8_t>& px) { return Near(Screen(px, 3, 3), wanted); });
+  }
+
+  RunDirectory dir_;
+  App app_{dir_};
+};
+
+TEST_F(BackdropPhotos, ThePreviewIsLaidOnTheColourAndSavedAsShown) {
+  Drop(0, "room.jpg");
+  const std::string asToday = Save(0);
+  ASSERT_GT(asToday.size(), 1000u) << asToday;
+  const auto original = DecodePicture({reinterpret_cast<const uint8_t*>(asToday.data()), asToday.size()});
+  ASSERT_TRUE(original);
+  EXPECT_FALSE(Near(Pixel(*original, 3, 3), kLightBlue, 40)) << "the room was behind her";
+
+  // A photo that comes with a colour chosen shows on it at once.
+  Choose(app_, k淡蓝);
+  Drop(1, "room.jpg");
+  EXPECT_TRUE(PreviewCorner(kLightBlue));
+  // Another colour, and the room again, without the file.
+  dir_.Write("room.jpg", "");
+  Choose(app_, k白);
+  EXPECT_TRUE(PreviewCorner(kWhite));
+  Choose(app_, k原背景);
+  EXPECT_TRUE(PreviewCorner(Pixel(*original, 3, 3)));
+  Choose(app_, k淡蓝);
+  EXPECT_TRUE(PreviewCorner(kLightBlue));
+  // Saved as shown.
+  const std::string laid = Save(1);
+  const auto photo = DecodePicture({reinterpret_cast<const uint8_t*>(laid.data()), laid.size()});
+  ASSERT_TRUE(photo) << laid;
+  EXPECT_TRUE(Near(Pixel(*photo, 3, 3), kLightBlue));
+  EXPECT_TRUE(Near(Pixel(*photo, 140, 40), kLightBlue));
+  EXPECT_TRUE(Near(Pixel(*photo, 75, 75), Pixel(*original, 75, 75))) << "her face stays";
+
+  // 原背景 saves the very bytes it saved before any colour was chosen.
+  dir_.Write("room.jpg", test::FixtureBytes("backdrop", "on_room.jpg"));
+  Choose(app_, k原背景);
+  Drop(2, "room.jpg");
+  EXPECT_EQ(Save(2), asToday);
+}
+
+TEST_F(BackdropPhotos, APersonNotToldFromTheBackgroundKeepsItAndSaysSo) {
+  Choose(app_, k淡蓝);
+  Drop(0, "cut.jpg");
+  ASSERT_TRUE(WaitUntil([&] { return app_.Text(取景结果标签) == "头部被照片边缘截断，背景未换"; }))
+      << app_.Text(取景结果标签);
+  EXPECT_FALSE(Near(Screen(app_.CapturePixels(画板1), 3, 3), kLightBlue)) << "the room stays";
+}
+
+TEST_F(BackdropPhotos, BatchIntakeLaysEachPhotoOrLeavesItToTheTeacher) {
+  Choose(app_, k淡蓝);
+  ASSERT_TRUE(EnsureDirectory(dir_ / "班级"));
+  dir_.Write("班级\\张三.jpg", test::FixtureBytes("backdrop", "on_room.jpg"));
+  dir_.Write("班级\\李四.jpg", test::FixtureBytes("backdrop", "cut_left.jpg"));
+  app_.DropFiles({dir_ / "班级"});
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (window = app_.FindWindowOfClass(批量窗口::kClassName)) != nullptr; }));
+  app_.Click(window, 批量窗口::开始按钮);
+  ASSERT_TRUE(WaitUntil([&] { return WindowTextOf(GetDlgItem(window, 批量窗口::结果标签)).rfind("完成", 0) == 0; },
+                        60s));
+  HWND list = GetDlgItem(window, 批量窗口::文件列表);
+  std::map<std::string, std::string> states;
+  for (int row = 0; row < 2; ++row) states[app_.ListCell(list, row, 0)] = app_.ListCell(list, row, 3);
+  EXPECT_EQ(states["张三.jpg"].rfind("合格 ", 0), 0u) << states["张三.jpg"];
+  EXPECT_EQ(states["李四.jpg"], "需人工处理：背景");
+  EXPECT_FALSE(Photo(1));
+  const auto saved = Photo(0);
+  ASSERT_TRUE(saved);
+  const auto photo = DecodePicture({reinterpret_cast<const uint8_t*>(saved->data()), saved->size()});
+  ASSERT_TRUE(photo);
+  EXPECT_TRUE(Near(Pixel(*photo, 3, 3), kLightBlue));
+  EXPECT_TRUE(Near(Pixel(*photo, 150, 3), kLightBlue));
+}
+
+}  // namespace
+}  // namespace xj::e2e
