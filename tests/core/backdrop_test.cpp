@@ -15,25 +15,14 @@
 #include "photo/face_finder.h"
 #include "photo/picture.h"
 #include "support/fixture.h"
+#include "support/models.h"
 
 namespace xj {
 namespace {
 
-const FaceFinder& Finder() {
-  static const FaceFinder* finder = [] {
-    const std::string model = ReadFileBytes(test::HostFolder(XJ_FACE_MODEL)).value_or("");
-    return new FaceFinder({reinterpret_cast<const uint8_t*>(model.data()), model.size()});
-  }();
-  return *finder;
-}
+const FaceFinder& Finder() { return test::SharedFaceFinder(); }
 
-const PersonSegmenter& Segmenter() {
-  static const PersonSegmenter* segmenter = [] {
-    const std::string model = ReadFileBytes(test::HostFolder(XJ_SEGMENTATION_MODEL)).value_or("");
-    return new PersonSegmenter({reinterpret_cast<const uint8_t*>(model.data()), model.size()});
-  }();
-  return *segmenter;
-}
+const PersonSegmenter& Segmenter() { return test::SharedSegmenter(); }
 
 Picture Load(const std::string& name) {
   std::optional<Picture> picture = LoadPictureFile(test::FixturePath("backdrop", name));

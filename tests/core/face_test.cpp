@@ -15,17 +15,12 @@
 #include "photo/picture.h"
 #include "photo/picture_turn.h"
 #include "support/fixture.h"
+#include "support/models.h"
 
 namespace xj {
 namespace {
 
-const FaceFinder& Finder() {
-  static const FaceFinder* finder = [] {
-    const std::string model = ReadFileBytes(test::HostFolder(XJ_FACE_MODEL)).value_or("");
-    return new FaceFinder({reinterpret_cast<const uint8_t*>(model.data()), model.size()});
-  }();
-  return *finder;
-}
+const FaceFinder& Finder() { return test::SharedFaceFinder(); }
 
 Picture Load(const std::string& path) {
   std::optional<Picture> picture = LoadPictureFile(path);

@@ -14,19 +14,14 @@
 #include "photo/photo_check.h"
 #include "photo/picture.h"
 #include "support/fixture.h"
+#include "support/models.h"
 
 namespace xj {
 namespace {
 
 using F = PhotoFault;
 
-const FaceFinder& Finder() {
-  static const FaceFinder* finder = [] {
-    const std::string model = ReadFileBytes(test::HostFolder(XJ_FACE_MODEL)).value_or("");
-    return new FaceFinder({reinterpret_cast<const uint8_t*>(model.data()), model.size()});
-  }();
-  return *finder;
-}
+const FaceFinder& Finder() { return test::SharedFaceFinder(); }
 
 std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 

@@ -134,6 +134,7 @@ TEST_F(BackdropPhotos, ThePreviewIsLaidOnTheColourAndSavedAsShown) {
   Choose(app_, k淡蓝);
   Drop(1, "room.jpg");
   EXPECT_TRUE(PreviewCorner(kLightBlue));
+  app_.Screenshot(ArtifactPath("backdrop_light_blue.bmp"));
   // Another colour, and the room again, without the file.
   dir_.Write("room.jpg", "");
   Choose(app_, k白);

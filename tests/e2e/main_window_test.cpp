@@ -38,10 +38,18 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
     EXPECT_EQ(r.left, x);
     EXPECT_EQ(r.top, y);
     EXPECT_EQ(r.right - r.left, spec.width);
-    EXPECT_EQ(r.bottom - r.top, spec.height);
+    // A drop-down list shows closed; its height in the layout is the
+    // open list's. Its text is the item chosen, the first at first.
+    const bool dropList = spec.kind == ControlKind::kDropList;
+    if (dropList) {
+      EXPECT_GE(r.bottom - r.top, 18);
+      EXPECT_LT(r.bottom - r.top, spec.height);
+    } else {
+      EXPECT_EQ(r.bottom - r.top, spec.height);
+    }
     // The bulletin fetched at start-up has already shown the ad link (see bulletin_test.cpp).
     if (spec.id == 广告超级链接框) continue;
-    EXPECT_EQ(app_.Text(spec.id), spec.caption);
+    EXPECT_EQ(app_.Text(spec.id), dropList ? "原背景" : spec.caption);
     EXPECT_EQ(app_.IsVisible(spec.id), !(spec.flags & kHidden));
     EXPECT_EQ(app_.IsEnabled(spec.id), !(spec.flags & kDisabled));
     if (spec.kind == ControlKind::kRadio || spec.kind == ControlKind::kCheckBox) {
