@@ -23,6 +23,11 @@ constexpr int kModelSide = 256;
 constexpr double kWorkFaceWidth = 240;
 // Without a face the whole picture is looked at, no longer than this.
 constexpr int kWorkSideWithoutFace = 720;
+// A person far off in a tall picture: the region is reduced further, so
+// refining never costs more than this many pixels.
+constexpr double kMostWorkPixels = 600000;
+// A work pixel whose neighbours' opacities differ.
+constexpr uint8_t kMixed = 1;
 // Shares of the region the person may cover and still be believed.
 constexpr double kLeastPerson = 0.03, kMostPerson = 0.92;
 
@@ -133,9 +138,10 @@ Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& fac
   const Face* face = StrongestRealFace(faces);
   const cv::Rect region = face ? RegionAround(*face, picture.width, picture.height)
                                : cv::Rect(0, 0, picture.width, picture.height);
-  const double scale =
-      std::min(1.0, face ? kWorkFaceWidth / std::max(1.0, face->Width())
-                         : static_cast<double>(kWorkSideWithoutFace) / std::max(region.width, region.height));
+  const double scale = std::min(
+      {1.0, std::sqrt(kMostWorkPixels / region.area()),
+       face ? kWorkFaceWidth / std::max(1.0, face->Width())
+            : static_cast<double>(kWorkSideWithoutFace) / std::max(region.width, region.height)});
   const cv::Size work(std::max(1, static_cast<int>(std::lround(region.width * scale))),
                       std::max(1, static_cast<int>(std::lround(region.height * scale))));
   cv::Mat reduced, colour;
@@ -180,19 +186,30 @@ Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& fac
 
   // The old background's colour behind the edge band: the photo averaged
   // over what is background nearby, so a tint can be taken out of a
-  // half-transparent hair's colour.
-  cv::Mat weight;
-  alpha.convertTo(weight, CV_32F, -1.0 / 255, 1.0);
-  cv::Mat colourF, weighted, spread, wsum;
-  colour.convertTo(colourF, CV_32FC3);
-  cv::Mat weight3;
+  // half-transparent hair's colour. It changes slowly: half the work
+  // scale is enough.
+  cv::Mat half, halfAlpha, weight, colourF;
+  cv::resize(colour, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+  cv::resize(alpha, halfAlpha, half.size(), 0, 0, cv::INTER_AREA);
+  halfAlpha.convertTo(weight, CV_32F, -1.0 / 255, 1.0);
+  half.convertTo(colourF, CV_32FC3);
+  cv::Mat weight3, spread, wsum, behind;
   cv::merge(std::vector<cv::Mat>{weight, weight, weight}, weight3);
-  const cv::Size wide(6 * radius + 1, 6 * radius + 1);
+  const cv::Size wide(3 * radius + 1, 3 * radius + 1);
   cv::boxFilter(colourF.mul(weight3), spread, CV_32F, wide);
   cv::boxFilter(weight3, wsum, CV_32F, wide);
-  cv::Mat behind;
   cv::divide(spread, cv::max(wsum, 1e-3), behind);
   behind.convertTo(behind, CV_8UC3);
+  cv::resize(behind, behind, work, 0, 0, cv::INTER_LINEAR);
+
+  // Where the opacity is the same all round a work pixel, every picture
+  // pixel it covers has it without interpolating.
+  cv::Mat least, most;
+  cv::erode(alpha, least, cv::Mat());
+  cv::dilate(alpha, most, cv::Mat());
+  cv::Mat settled(alpha.size(), CV_8U, cv::Scalar(kMixed));
+  settled.setTo(255, least == 255);
+  settled.setTo(0, most == 0);
 
   matte.left = region.x;
   matte.top = region.y;
@@ -201,18 +218,71 @@ Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& fac
   matte.workWidth = work.width;
   matte.workHeight = work.height;
   matte.alpha.assign(alpha.datastart, alpha.dataend);
+  matte.settled.assign(settled.datastart, settled.dataend);
   matte.behind.assign(behind.datastart, behind.dataend);
   matte.refineSeconds = Since(start);
   return matte;
 }
 
+namespace {
+
+// The matte's opacity at the picture's pixels, interpolated from the work
+// scale as a bilinear resize would, one row at a time.
+class OpacitySampler {
+ public:
+  explicit OpacitySampler(const Matte& m) : m_(m) {
+    const double sx = static_cast<double>(m.workWidth) / m.width;
+    for (int x = 0; x < m.width; ++x) {
+      const double fx = std::max(0.0, (x + 0.5) * sx - 0.5);
+      const int x0 = std::min(static_cast<int>(fx), m.workWidth - 1);
+      x0_.push_back(x0);
+      x1_.push_back(std::min(x0 + 1, m.workWidth - 1));
+      wx_.push_back(static_cast<int>((fx - x0) * 256));
+    }
+  }
+  // The opacity of row y for columns [0, width): 0 outside the region.
+  void Row(int y, int width, uint8_t* out) const {
+    std::fill_n(out, width, 0);
+    if (y < m_.top || y >= m_.top + m_.height) return;
+    const double fy = std::max(0.0, (y - m_.top + 0.5) * m_.workHeight / m_.height - 0.5);
+    const int y0 = std::min(static_cast<int>(fy), m_.workHeight - 1), y1 = std::min(y0 + 1, m_.workHeight - 1);
+    const int wy = static_cast<int>((fy - y0) * 256);
+    const uint8_t* settled = m_.settled.data() + static_cast<size_t>(y0) * m_.workWidth;
+    const uint8_t* top = m_.alpha.data() + static_cast<size_t>(y0) * m_.workWidth;
+    const uint8_t* bottom = m_.alpha.data() + static_cast<size_t>(y1) * m_.workWidth;
+    uint8_t* row = out + m_.left;
+    for (int x = 0; x < m_.width; ++x) {
+      const int x0 = x0_[x];
+      if (settled[x0] != kMixed) {
+        row[x] = settled[x0];
+        continue;
+      }
+      const int x1 = x1_[x], wx = wx_[x];
+      const int upper = top[x0] * (256 - wx) + top[x1] * wx, lower = bottom[x0] * (256 - wx) + bottom[x1] * wx;
+      row[x] = static_cast<uint8_t>((upper * (256 - wy) + lower * wy + (1 << 15)) >> 16);
+    }
+  }
+  // The work pixel a picture pixel falls in.
+  int WorkColumn(int x) const { return x0_[x - m_.left]; }
+  int WorkRow(int y) const {
+    return std::clamp(static_cast<int>((y - m_.top) * static_cast<double>(m_.workHeight) / m_.height), 0,
+                      m_.workHeight - 1);
+  }
+
+ private:
+  const Matte& m_;
+  std::vector<int> x0_, x1_, wx_;
+};
+
+bool Empty(const Matte& m) { return m.alpha.empty() || m.width <= 0 || m.height <= 0; }
+
+}  // namespace
+
 std::vector<uint8_t> OpacityOver(const Matte& matte, int width, int height) {
   std::vector<uint8_t> opacity(static_cast<size_t>(width) * height, 0);
-  if (matte.alpha.empty() || matte.width <= 0 || matte.height <= 0) return opacity;
-  const cv::Mat work(matte.workHeight, matte.workWidth, CV_8U, const_cast<uint8_t*>(matte.alpha.data()));
-  cv::Mat whole(height, width, CV_8U, opacity.data());
-  cv::resize(work, whole(cv::Rect(matte.left, matte.top, matte.width, matte.height)),
-             cv::Size(matte.width, matte.height), 0, 0, cv::INTER_LINEAR);
+  if (Empty(matte)) return opacity;
+  const OpacitySampler sampler(matte);
+  for (int y = 0; y < height; ++y) sampler.Row(y, width, opacity.data() + static_cast<size_t>(y) * width);
   return opacity;
 }
 
@@ -221,37 +291,33 @@ Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour) {
   laid.width = picture.width;
   laid.height = picture.height;
   laid.pixels.resize(picture.pixels.size());
-  const std::vector<uint8_t> opacity = OpacityOver(matte, picture.width, picture.height);
-  const double toWorkX = matte.width > 0 ? static_cast<double>(matte.workWidth) / matte.width : 0;
-  const double toWorkY = matte.height > 0 ? static_cast<double>(matte.workHeight) / matte.height : 0;
-  const uint8_t target[3] = {colour.b, colour.g, colour.r};
+  if (Empty(matte)) return laid;
+  const OpacitySampler sampler(matte);
+  const uint8_t target[4] = {colour.b, colour.g, colour.r, 255};
   cv::parallel_for_(cv::Range(0, picture.height), [&](const cv::Range& rows) {
+    std::vector<uint8_t> opacity(picture.width);
     for (int y = rows.start; y < rows.end; ++y) {
-      const size_t rowAt = static_cast<size_t>(y) * picture.width;
-      const uint8_t* a = opacity.data() + rowAt;
-      const uint8_t* in = picture.pixels.data() + rowAt * 4;
-      uint8_t* out = laid.pixels.data() + rowAt * 4;
-      const int workY = std::clamp(static_cast<int>((y - matte.top) * toWorkY), 0, std::max(0, matte.workHeight - 1));
-      const uint8_t* behindRow = matte.behind.data() + static_cast<size_t>(workY) * matte.workWidth * 3;
+      sampler.Row(y, picture.width, opacity.data());
+      const size_t rowAt = static_cast<size_t>(y) * picture.width * 4;
+      const uint8_t* in = picture.pixels.data() + rowAt;
+      uint8_t* out = laid.pixels.data() + rowAt;
+      const uint8_t* behindRow = matte.behind.data() + static_cast<size_t>(sampler.WorkRow(y)) * matte.workWidth * 3;
       for (int x = 0; x < picture.width; ++x, in += 4, out += 4) {
-        const int share = a[x];
+        const int share = opacity[x];
         if (share == 255) {
           std::copy_n(in, 4, out);
-          continue;
-        }
-        out[3] = 255;
-        if (share == 0) {
-          std::copy_n(target, 3, out);
-          continue;
-        }
-        // The pixel is share * person + (1 - share) * old background: the
-        // person's part is kept and the old background's swapped for the
-        // colour.
-        const int workX = std::min(matte.workWidth - 1, static_cast<int>((x - matte.left) * toWorkX));
-        const uint8_t* old = behindRow + workX * 3;
-        for (int c = 0; c < 3; ++c) {
-          const int person = std::clamp((in[c] * 255 - (255 - share) * old[c]) / share, 0, 255);
-          out[c] = static_cast<uint8_t>((person * share + target[c] * (255 - share) + 127) / 255);
+        } else if (share == 0) {
+          std::copy_n(target, 4, out);
+        } else {
+          // The pixel is share * person + (1 - share) * old background:
+          // the person's part is kept and the old background's swapped for
+          // the colour.
+          const uint8_t* old = behindRow + sampler.WorkColumn(x) * 3;
+          for (int c = 0; c < 3; ++c) {
+            const int person = std::clamp((in[c] * 255 - (255 - share) * old[c]) / share, 0, 255);
+            out[c] = static_cast<uint8_t>((person * share + target[c] * (255 - share) + 127) / 255);
+          }
+          out[3] = 255;
         }
       }
     }

@@ -47,11 +47,13 @@ struct Matte {
   // The region looked at, in the picture's pixels; outside it is
   // background.
   int left = 0, top = 0, width = 0, height = 0;
-  // Opacity over the region at the work scale, 0 (background) to 255, and
-  // the background's own colour estimated there (B, G, R), which the edge
-  // band's pixels are cleaned of.
+  // Opacity over the region at the work scale, 0 (background) to 255; for
+  // each work pixel its opacity when all its neighbours share it, else 1;
+  // and the background's own colour estimated there (B, G, R), which the
+  // edge band's pixels are cleaned of.
   int workWidth = 0, workHeight = 0;
   std::vector<uint8_t> alpha;
+  std::vector<uint8_t> settled;
   std::vector<uint8_t> behind;
   // Where the time went, in seconds.
   double reduceSeconds = 0, segmentSeconds = 0, refineSeconds = 0;
