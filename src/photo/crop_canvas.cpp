@@ -94,6 +94,15 @@ void CropCanvas::ClearPreview() {
 
 void CropCanvas::Resize(int width, int height) { canvas_.Resize(width, height); }
 
+void CropCanvas::SetBackground(Bgr background) {
+  canvas_.SetBackground(background);
+  if (scaled_) {
+    Redraw();
+  } else if (content_ == PreviewContent::kNothing) {
+    canvas_.Clear();
+  }
+}
+
 void CropCanvas::ReleasePicture() {
   scaled_.reset();
   picture_.reset();

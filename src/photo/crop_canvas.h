@@ -64,6 +64,9 @@ class CropCanvas {
   void Redraw();
   // Whether the picture, where it stands now, fills the whole preview.
   bool CoversPreview() const;
+  // The colour where the picture does not reach (底色's, when one is
+  // chosen: a band left uncovered is saved in it); repaints.
+  void SetBackground(Bgr background);
   // Paints the background; the picture stays for a later drag or zoom.
   void ClearPreview();
   // The preview size follows the photo size; pixels that still fit stay.

@@ -27,6 +27,8 @@ class PixelCanvas {
   // background. A size of 0 or less leaves an empty canvas.
   void Resize(int width, int height);
   void Clear();
+  // What Clear and new area paint from now on.
+  void SetBackground(Bgr background) { background_ = background; }
   // True when the canvas has pixels and every one is black.
   bool IsAllBlack() const;
 

@@ -92,6 +92,7 @@ void Backdrop::LayOriginal(PreviewPane& preview, Bgr colour, const std::vector<F
 }
 
 void Backdrop::ColourChosen(PreviewPane& preview) {
+  preview.SetBackground(Colour().value_or(kPreviewBackground));
   const Picture* shown = preview.State().CurrentPicture();
   if (!shown || !preview.ShowsPhoto()) {
     original_.reset();

@@ -35,7 +35,7 @@ class Backdrop {
   // found in the picture shown, when it looked.
   void Lay(PreviewPane& preview, const std::vector<Face>* faces = nullptr);
   // Another colour was chosen: the photo shown is laid on it, or given its
-  // own background back.
+  // own background back, and what the picture leaves uncovered takes it.
   void ColourChosen(PreviewPane& preview);
   // The teacher turned the picture shown: the person is found again in the
   // turned picture, upright as the model knows people.

@@ -214,6 +214,7 @@ void MainWindow::RunStartup() {
   SetChecked(Control(自动取景选择框), settings_->ReadValue(keys::k位置设置, keys::k自动取景) == "1");
   backdrop_.emplace(hwnd_, *framing_);
   backdrop_->Restore(settings_->ReadValue(keys::k位置设置, keys::k底色));
+  preview_.SetBackground(backdrop_->Colour().value_or(kPreviewBackground));
   framing_->Toggled(backdrop_->Colour().has_value());
   // A turn from the preview's menu is the teacher's: frame, never turn back.
   preview_.OnTurned([this](int quarters) {

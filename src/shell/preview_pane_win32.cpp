@@ -74,6 +74,11 @@ void PreviewPane::ClearPreview() {
   Repaint();
 }
 
+void PreviewPane::SetBackground(Bgr background) {
+  crop_.SetBackground(background);
+  Repaint();
+}
+
 void PreviewPane::SwapPicture(Picture picture) {
   if (crop_.SwapPicture(std::move(picture))) Repaint();
 }

@@ -48,6 +48,8 @@ class PreviewPane {
   void OnTurned(std::function<void(int quarters)> turned) { turned_ = std::move(turned); }
   // The same photo on another background, where the shown one stands.
   void SwapPicture(Picture picture);
+  // The colour of whatever the picture leaves uncovered.
+  void SetBackground(Bgr background);
 
   // WM_HSCROLL of the zoom slider.
   void OnZoomScroll(int code);

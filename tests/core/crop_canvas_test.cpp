@@ -150,6 +150,18 @@ TEST(CropCanvasDrag, MovesThePicture) {
   EXPECT_EQ(canvas.OffsetX(), 0);
 }
 
+// A background chosen later (底色's colour) paints what the picture leaves
+// uncovered, and only that.
+TEST(CropCanvasUncovered, TakesABackgroundChosenLater) {
+  CropCanvas canvas(154, 189);
+  canvas.ShowPicture(Pattern(100, 189), false, false);
+  const Bgr red{0, 0, 255};
+  canvas.SetBackground(red);
+  EXPECT_TRUE(Same(canvas.Pixels().At(120, 50), red));
+  EXPECT_EQ(canvas.Pixels().At(60, 50).b, 60);
+  EXPECT_EQ(canvas.Pixels().At(60, 50).r, 7);
+}
+
 // The same photo on another background takes the picture's place where it
 // stands: zoom and offset stay, the pixels are the new picture's; a
 // picture of another size is refused.

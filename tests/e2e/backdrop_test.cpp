@@ -149,6 +149,7 @@ TEST_F(BackdropPhotos, ThePreviewIsLaidOnTheColourAndSavedAsShown) {
   ASSERT_TRUE(photo) << laid;
   EXPECT_TRUE(Near(Pixel(*photo, 3, 3), kLightBlue));
   EXPECT_TRUE(Near(Pixel(*photo, 140, 40), kLightBlue));
+  EXPECT_TRUE(Near(Pixel(*photo, 153, 100), kLightBlue)) << "the band the picture leaves takes the colour too";
   EXPECT_TRUE(Near(Pixel(*photo, 75, 75), Pixel(*original, 75, 75))) << "her face stays";
 
   // 原背景 saves the very bytes it saved before any colour was chosen.
