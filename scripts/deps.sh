@@ -231,12 +231,17 @@ recipe_opencv() {
   cp "$fb/LICENSE" 3rdparty/flatbuffers/LICENSE.txt
   sed -i 's/FLATBUFFERS_VERSION_REVISION == 9,/FLATBUFFERS_VERSION_REVISION >= 9,/' modules/dnn/misc/tflite/schema_generated.h
   grep -q 'FLATBUFFERS_VERSION_REVISION >= 9' modules/dnn/misc/tflite/schema_generated.h || return 1
-  local zlib=() cpu=()
+  local zlib=() cpu=() size=()
   [ "$ARCH" = native ] || zlib=(-DZLIB_INCLUDE_DIR="/usr/$ARCH-w64-mingw32/include" -DZLIB_LIBRARY="/usr/$ARCH-w64-mingw32/lib/libz.a")
+  # For Windows every function in a section of its own, so the program's
+  # link keeps only what it uses, and no tracing hooks: the schools' 32-bit
+  # program grows by less than 8 MB.
+  [ "$ARCH" = native ] || size=(-DCMAKE_C_FLAGS="-ffunction-sections -fdata-sections"
+    -DCMAKE_CXX_FLAGS="-ffunction-sections -fdata-sections" -DCV_TRACE=OFF)
   # OpenCV knows 32-bit x86 only by lower-case names, and the toolchain
   # says X86: told directly, so SSE2 is its baseline there too.
   [ "$ARCH" = i686 ] && cpu=(-DOPENCV_SKIP_SYSTEM_PROCESSOR_DETECTION=ON -DX86=1)
-  cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" "${zlib[@]}" "${cpu[@]}" \
+  cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" "${zlib[@]}" "${cpu[@]}" "${size[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DBUILD_LIST=core,imgproc,dnn -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_opencv_apps=OFF -DBUILD_DOCS=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python3=OFF -DBUILD_ZLIB=OFF \

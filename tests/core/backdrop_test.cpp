@@ -163,7 +163,9 @@ TEST(Backdrop, ThePersonIsKeptAndTheBackgroundBecomesTheColour) {
     }
     const Mask x86_64 = ReadPbm(test::FixtureBytes("backdrop", mask));
     ASSERT_EQ(x86_64.on.size(), found.on.size()) << mask;
-    EXPECT_GE(IoU(found, x86_64), 0.99);
+    const double same = IoU(found, x86_64);
+    std::printf("%-12s IoU with the x86_64 build's mask %.4f\n", c.name, same);
+    EXPECT_GE(same, 0.99);
   }
 }
 
