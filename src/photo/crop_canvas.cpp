@@ -43,12 +43,12 @@ std::optional<int> CropCanvas::TurnPicture(int quarters) {
   return ShowPicture(std::move(turned), false, true, pictureKind_);
 }
 
-bool CropCanvas::SwapPicture(Picture picture) {
-  if (!picture_ || picture.width != picture_->width || picture.height != picture_->height) return false;
-  *picture_ = std::move(picture);
+std::optional<Picture> CropCanvas::SwapPicture(Picture picture) {
+  if (!picture_ || picture.width != picture_->width || picture.height != picture_->height) return std::nullopt;
+  std::swap(*picture_, picture);
   scaled_.reset();
   Redraw();
-  return true;
+  return picture;
 }
 
 int CropCanvas::Place(double zoom, int32_t offsetX, int32_t offsetY) {

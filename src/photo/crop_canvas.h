@@ -55,8 +55,9 @@ class CropCanvas {
   std::optional<int> TurnPicture(int quarters);
   // Puts another picture of the same size in the shown one's place (the
   // same photo on another background): zoom, offset and slider stay.
-  // False, changing nothing, when there is no picture or the sizes differ.
-  bool SwapPicture(Picture picture);
+  // Returns the picture it replaced; nullopt, changing nothing, when there
+  // is no picture or the sizes differ.
+  std::optional<Picture> SwapPicture(Picture picture);
   // Puts the picture shown at `zoom` with its top-left corner at the
   // offset (a framing); the slider's floor stays where fitting put it.
   // Returns the slider position to write.

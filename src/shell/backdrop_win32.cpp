@@ -66,12 +66,11 @@ void Backdrop::Lay(PreviewPane& preview, const std::vector<Face>* faces) {
   const std::optional<Bgr> colour = Colour();
   const Picture* shown = preview.State().CurrentPicture();
   if (!colour || !shown || !preview.ShowsPhoto()) return;
-  original_ = *shown;
   serial_ = preview.State().PictureSerial();
-  LayOriginal(preview, *colour, faces);
+  FindAndLay(preview, *shown, *colour, faces);
 }
 
-void Backdrop::LayOriginal(PreviewPane& preview, Bgr colour, const std::vector<Face>* faces) {
+void Backdrop::FindAndLay(PreviewPane& preview, const Picture& source, Bgr colour, const std::vector<Face>* faces) {
   const PersonSegmenter* segmenter = Segmenter();
   if (!segmenter) {
     Say("无法加载人像模型，背景未换");
@@ -79,16 +78,19 @@ void Backdrop::LayOriginal(PreviewPane& preview, Bgr colour, const std::vector<F
   }
   std::vector<Face> found;
   if (!faces) {
-    if (const FaceFinder* finder = framing_.Finder()) found = finder->Find(*original_);
+    if (const FaceFinder* finder = framing_.Finder()) found = finder->Find(source);
     faces = &found;
   }
-  matte_ = segmenter->Find(*original_, *faces);
+  matte_ = segmenter->Find(source, *faces);
   if (matte_->verdict != MatteVerdict::kPerson) {
-    preview.SwapPicture(*original_);
+    if (original_) preview.SwapPicture(*original_);
     Say(DoubtText(matte_->verdict));
     return;
   }
-  preview.SwapPicture(LayOnColour(*original_, *matte_, colour));
+  // The picture shown until now is the one as it came when none was kept:
+  // it is kept as it comes back, without a copy.
+  std::optional<Picture> replaced = preview.SwapPicture(LayOnColour(source, *matte_, colour));
+  if (!original_) original_ = std::move(replaced);
 }
 
 void Backdrop::ColourChosen(PreviewPane& preview) {
@@ -100,21 +102,22 @@ void Backdrop::ColourChosen(PreviewPane& preview) {
     return;
   }
   // Another picture came in meanwhile without a colour (a saved photo
-  // shown for its student): that one is the original now.
-  if (!original_ || serial_ != preview.State().PictureSerial()) {
-    original_ = *shown;
+  // shown for its student): that one is as it came.
+  if (serial_ != preview.State().PictureSerial()) {
+    original_.reset();
     matte_.reset();
     serial_ = preview.State().PictureSerial();
   }
   const std::optional<Bgr> colour = Colour();
   if (!colour) {
-    preview.SwapPicture(*original_);
+    if (original_) preview.SwapPicture(*original_);
     return;
   }
-  if (!matte_) {
-    LayOriginal(preview, *colour, nullptr);
-  } else if (matte_->verdict == MatteVerdict::kPerson) {
+  if (matte_ && matte_->verdict != MatteVerdict::kPerson) return;  // the doubt was said
+  if (matte_ && original_) {
     preview.SwapPicture(LayOnColour(*original_, *matte_, *colour));
+  } else {
+    FindAndLay(preview, original_ ? *original_ : *shown, *colour, nullptr);
   }
 }
 
@@ -124,7 +127,8 @@ void Backdrop::Turned(PreviewPane& preview, int quarters) {
   original_ = TurnPicture(*original_, quarters);
   serial_ = preview.State().PictureSerial();
   matte_.reset();
-  if (const std::optional<Bgr> colour = Colour()) LayOriginal(preview, *colour, nullptr);
+  if (const std::optional<Bgr> colour = Colour())
+    FindAndLay(preview, *original_, *colour, framing_.Enabled() ? &framing_.LastFaces() : nullptr);
 }
 
 }  // namespace xj

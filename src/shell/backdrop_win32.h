@@ -43,8 +43,9 @@ class Backdrop {
 
  private:
   const PersonSegmenter* Segmenter();
-  // Finds the person in `original_` and shows it laid on `colour`.
-  void LayOriginal(PreviewPane& preview, Bgr colour, const std::vector<Face>* faces);
+  // Finds the person in `source` (the picture as it came: the shown one or
+  // `original_`) and shows it laid on `colour`.
+  void FindAndLay(PreviewPane& preview, const Picture& source, Bgr colour, const std::vector<Face>* faces);
   void Say(const char* text);
   HWND window_;
   AutoFraming& framing_;

@@ -79,8 +79,10 @@ void PreviewPane::SetBackground(Bgr background) {
   Repaint();
 }
 
-void PreviewPane::SwapPicture(Picture picture) {
-  if (crop_.SwapPicture(std::move(picture))) Repaint();
+std::optional<Picture> PreviewPane::SwapPicture(Picture picture) {
+  std::optional<Picture> replaced = crop_.SwapPicture(std::move(picture));
+  if (replaced) Repaint();
+  return replaced;
 }
 
 void PreviewPane::Turn(int quarters) {

@@ -46,8 +46,9 @@ class PreviewPane {
   // follow.
   void Turn(int quarters);
   void OnTurned(std::function<void(int quarters)> turned) { turned_ = std::move(turned); }
-  // The same photo on another background, where the shown one stands.
-  void SwapPicture(Picture picture);
+  // The same photo on another background, where the shown one stands;
+  // returns the picture it replaced (nullopt: refused, nothing changed).
+  std::optional<Picture> SwapPicture(Picture picture);
   // The colour of whatever the picture leaves uncovered.
   void SetBackground(Bgr background);
 

@@ -169,14 +169,16 @@ TEST(CropCanvasSwap, KeepsWhereThePictureStands) {
   CropCanvas canvas(154, 189);
   canvas.ShowPicture(Pattern(200, 250, 7), false, false);
   canvas.Place(1.0, -20, -30);
-  ASSERT_TRUE(canvas.SwapPicture(Pattern(200, 250, 99)));
+  const std::optional<Picture> replaced = canvas.SwapPicture(Pattern(200, 250, 99));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->pixels[2], 7) << "the picture it replaced comes back";
   EXPECT_EQ(canvas.Zoom(), 1.0);
   EXPECT_EQ(canvas.OffsetX(), -20);
   EXPECT_EQ(canvas.OffsetY(), -30);
   EXPECT_EQ(canvas.Pixels().At(0, 0).r, 99);
   EXPECT_EQ(canvas.Pixels().At(5, 6).b, 25);
   EXPECT_EQ(canvas.Pixels().At(5, 6).g, 36);
-  EXPECT_FALSE(canvas.SwapPicture(Pattern(250, 200, 50)));
+  EXPECT_FALSE(canvas.SwapPicture(Pattern(250, 200, 50)).has_value());
   EXPECT_EQ(canvas.Pixels().At(0, 0).r, 99);
   EXPECT_EQ(canvas.PictureWidth(), 200);
 }

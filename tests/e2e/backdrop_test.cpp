@@ -143,6 +143,10 @@ TEST_F(BackdropPhotos, ThePreviewIsLaidOnTheColourAndSavedAsShown) {
   EXPECT_TRUE(PreviewCorner(Pixel(*original, 3, 3)));
   Choose(app_, k淡蓝);
   EXPECT_TRUE(PreviewCorner(kLightBlue));
+  // Turned by the teacher, the person is found again in the turned picture.
+  SendMessageW(app_.Control(画板1), WM_COMMAND, 预览菜单::旋转180, 0);
+  SendMessageW(app_.Control(画板1), WM_COMMAND, 预览菜单::旋转180, 0);
+  EXPECT_TRUE(PreviewCorner(kLightBlue));
   // Saved as shown.
   const std::string laid = Save(1);
   const auto photo = DecodePicture({reinterpret_cast<const uint8_t*>(laid.data()), laid.size()});
