@@ -199,7 +199,9 @@ TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<Face> faces = Finder().Find(c.picture);
-    if (c.verdict == MatteVerdict::kCutAtSides) ASSERT_FALSE(faces.empty()) << "the face itself is whole";
+    if (c.verdict == MatteVerdict::kCutAtSides) {
+      ASSERT_FALSE(faces.empty()) << "the face itself is whole";
+    }
     EXPECT_EQ(Segmenter().Find(c.picture, faces).verdict, c.verdict);
   }
 }
