@@ -144,8 +144,17 @@ Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& fac
             : static_cast<double>(kWorkSideWithoutFace) / std::max(region.width, region.height)});
   const cv::Size work(std::max(1, static_cast<int>(std::lround(region.width * scale))),
                       std::max(1, static_cast<int>(std::lround(region.height * scale))));
-  cv::Mat reduced, colour;
-  cv::resize(Wrap(picture)(region), reduced, work, 0, 0, cv::INTER_AREA);
+  // Averaging areas is fast by a whole factor: first by the largest whole
+  // factor (the region cut to a multiple of it, a few pixels at most),
+  // then to the work size.
+  cv::Mat area = Wrap(picture)(region), reduced, colour;
+  if (const int whole = static_cast<int>(1 / scale); whole > 1) {
+    cv::Mat shrunk;
+    const cv::Size cut(region.width / whole, region.height / whole);
+    cv::resize(area(cv::Rect(0, 0, cut.width * whole, cut.height * whole)), shrunk, cut, 0, 0, cv::INTER_AREA);
+    area = shrunk;
+  }
+  cv::resize(area, reduced, work, 0, 0, cv::INTER_AREA);
   cv::cvtColor(reduced, colour, cv::COLOR_BGRA2BGR);
   matte.reduceSeconds = Since(start);
 

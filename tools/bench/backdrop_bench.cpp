@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   const xj::PersonSegmenter segmenter(bytes(*segmentationModel));
   const xj::Bgr lightBlue = *xj::BackdropColourNamed("淡蓝");
 
-  std::vector<double> decode, frame, reduce, segment, refine, lay, dragPlain, dragLaid;
+  std::vector<double> decode, frame, reduce, segment, refine, lay, redraw, dragPlain, dragLaid;
   xj::MatteVerdict verdict = xj::MatteVerdict::kNoPerson;
   for (int run = 0; run < kRuns; ++run) {
     auto at = Clock::now();
@@ -99,17 +99,20 @@ int main(int argc, char** argv) {
     segment.push_back(matte.segmentSeconds * 1000);
     refine.push_back(matte.refineSeconds * 1000);
     at = Clock::now();
-    canvas.SwapPicture(xj::LayOnColour(*picture, matte, lightBlue));
+    xj::Picture laid = xj::LayOnColour(*picture, matte, lightBlue);
     lay.push_back(Ms(at));
+    at = Clock::now();
+    canvas.SwapPicture(std::move(laid));
+    redraw.push_back(Ms(at));
     dragLaid.push_back(dragStep());
   }
-  const double added = Median(reduce) + Median(segment) + Median(refine) + Median(lay);
+  const double added = Median(reduce) + Median(segment) + Median(refine) + Median(lay) + Median(redraw);
   std::printf("12 MP portrait (%dx%d) to a 480x640 preview, median of %d runs; person %s\n", kWidth, kHeight, kRuns,
               verdict == xj::MatteVerdict::kPerson ? "found" : "NOT found");
   std::printf("without 底色: decode %.0f ms + faces, show, place %.0f ms = %.0f ms\n", Median(decode), Median(frame),
               Median(decode) + Median(frame));
-  std::printf("added by 底色: %.0f ms = reduce %.0f + segment %.0f + refine %.0f + composite and redraw %.0f\n", added,
-              Median(reduce), Median(segment), Median(refine), Median(lay));
+  std::printf("added by 底色: %.0f ms = reduce %.0f + segment %.0f + refine %.0f + composite %.0f + redraw %.0f\n",
+              added, Median(reduce), Median(segment), Median(refine), Median(lay), Median(redraw));
   std::printf("drag step: %.2f ms on the photo, %.2f ms laid on the colour\n", Median(dragPlain), Median(dragLaid));
   std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
   return verdict == xj::MatteVerdict::kPerson ? 0 : 1;
