@@ -8,12 +8,10 @@
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "base/seconds_since.h"
+
 namespace xj {
 namespace {
-
-double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 constexpr int kModelSide = 256;
 
@@ -156,7 +154,7 @@ Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& fac
   }
   cv::resize(area, reduced, work, 0, 0, cv::INTER_AREA);
   cv::cvtColor(reduced, colour, cv::COLOR_BGRA2BGR);
-  matte.reduceSeconds = Since(start);
+  matte.reduceSeconds = SecondsSince(start);
 
   start = std::chrono::steady_clock::now();
   // The model wants RGB in 0..1 at 256x256, which it was trained on
@@ -172,7 +170,7 @@ Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& fac
   cv::Mat probability(kModelSide, kModelSide, CV_32F, out.ptr<float>());
   cv::Mat soft;
   cv::resize(probability, soft, work, 0, 0, cv::INTER_LINEAR);
-  matte.segmentSeconds = Since(start);
+  matte.segmentSeconds = SecondsSince(start);
 
   start = std::chrono::steady_clock::now();
   const cv::Mat solid = KeepOneSolidPerson(soft >= 0.5f);
@@ -229,7 +227,7 @@ Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& fac
   matte.alpha.assign(alpha.datastart, alpha.dataend);
   matte.settled.assign(settled.datastart, settled.dataend);
   matte.behind.assign(behind.datastart, behind.dataend);
-  matte.refineSeconds = Since(start);
+  matte.refineSeconds = SecondsSince(start);
   return matte;
 }
 

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/seconds_since.h"
 #include "photo/crop_canvas.h"
 #include "photo/picture_turn.h"
 
 namespace xj {
 namespace {
-
-double Since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The JPEG decoder's largest reduction (8, 4, 2 or 1) that still leaves
 // `side` pixels on the longer side.
@@ -50,7 +47,7 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
   // Detection needs little; a reduced decode is several times faster.
   int denominator = Denominator(bytes, FaceFinder::kDetectSide);
   std::optional<Picture> picture = DecodePictureScaled(bytes, denominator);
-  result.decodeSeconds = Since(start);
+  result.decodeSeconds = SecondsSince(start);
   if (!picture) return result;
   result.readable = true;
 
@@ -60,7 +57,7 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
   if (found.quarters != 0) picture = TurnPicture(*picture, found.quarters);
   result.framing = FrameFaces(found.faces, picture->width, picture->height, width, height, rule);
   std::vector<Face> faces = found.faces;
-  result.detectSeconds = Since(start);
+  result.detectSeconds = SecondsSince(start);
   if (result.framing.outcome != FramingOutcome::kFramed && result.framing.outcome != FramingOutcome::kAdjusted)
     return result;
 
@@ -72,7 +69,7 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
     start = std::chrono::steady_clock::now();
     std::optional<Picture> sharper = DecodePictureScaled(bytes, finer);
     if (sharper && found.quarters != 0) sharper = TurnPicture(*sharper, found.quarters);
-    result.decodeSeconds += Since(start);
+    result.decodeSeconds += SecondsSince(start);
     if (sharper) {
       const double grown = static_cast<double>(denominator) / finer;
       for (Face& face : faces) face = ScaledFace(face, grown);
@@ -91,14 +88,14 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
     result.backdrop = matte.verdict;
     if (matte.verdict != MatteVerdict::kPerson) return result;
     picture = LayOnColour(*picture, matte, backdrop->colour);
-    result.backdropSeconds = Since(start);
+    result.backdropSeconds = SecondsSince(start);
   }
   start = std::chrono::steady_clock::now();
   CropCanvas canvas(width, height);
   canvas.ShowPicture(std::move(picture), false, false);
   canvas.Place(result.framing.zoom, result.framing.offsetX, result.framing.offsetY);
   result.pixels = canvas.Pixels();
-  result.scaleSeconds = Since(start);
+  result.scaleSeconds = SecondsSince(start);
   return result;
 }
 

@@ -37,9 +37,12 @@ TEST(FitColumns, EveryColumnShowsItsContentSideBySide) {
     const std::vector<int> widths = FitColumns(c.needs, c.available);
     ASSERT_EQ(widths.size(), c.needs.size());
     EXPECT_EQ(Sum(widths), c.available) << "no sideways scrolling and no gap";
-    if (!c.widths.empty()) EXPECT_EQ(widths, c.widths);
-    if (c.contentsWhole)
+    if (!c.widths.empty()) {
+      EXPECT_EQ(widths, c.widths);
+    }
+    if (c.contentsWhole) {
       for (size_t i = 0; i < widths.size(); ++i) EXPECT_GE(widths[i], c.needs[i].content + p) << "column " << i;
+    }
   }
 }
 

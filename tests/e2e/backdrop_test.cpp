@@ -18,26 +18,9 @@
 namespace xj::e2e {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
 constexpr Rgb kLightBlue{100, 197, 255}, kWhite{255, 255, 255};
-
-bool Near(Rgb a, Rgb b, int within = 12) {
-  return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within && std::abs(a.b - b.b) <= within;
-}
-
-// A pixel of the 154-pixel-wide preview as CapturePixels gives it.
-Rgb Screen(const std::vector<uint8_t>& px, int x, int y) {
-  const size_t at = (static_cast<size_t>(y) * 154 + x) * 3;
-  if (at + 2 >= px.size()) return {-999, -999, -999};
-  return {px[at + 2], px[at + 1], px[at]};
-}
-
-Rgb Pixel(const Picture& p, int x, int y) {
-  const uint8_t* px = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
-  return {px[2], px[1], px[0]};
-}
+// The laid colour comes back through JPEG: a little off.
+constexpr int kLaid = 12;
 
 std::string Setting(const RunDirectory& dir) {
   const std::string all = dir.Read("设置.kym").value_or("");
@@ -115,7 +98,7 @@ class BackdropPhotos : public testing::Test {
     return Photo(row).value_or("");
   }
   bool PreviewCorner(Rgb wanted) const {
-    return app_.Shows(画板1, [&](const std::vector<uint8_t>& px) { return Near(Screen(px, 3, 3), wanted); });
+    return app_.Shows(画板1, [&](const std::vector<uint8_t>& px) { return Near(ScreenPixel(px, 3, 3), wanted, kLaid); });
   }
 
   RunDirectory dir_;
@@ -128,7 +111,7 @@ TEST_F(BackdropPhotos, ThePreviewIsLaidOnTheColourAndSavedAsShown) {
   ASSERT_GT(asToday.size(), 1000u) << asToday;
   const auto original = DecodePicture({reinterpret_cast<const uint8_t*>(asToday.data()), asToday.size()});
   ASSERT_TRUE(original);
-  EXPECT_FALSE(Near(Pixel(*original, 3, 3), kLightBlue, 40)) << "the room was behind her";
+  EXPECT_FALSE(Near(PicturePixel(*original, 3, 3), kLightBlue, 40)) << "the room was behind her";
 
   // A photo that comes with a colour chosen shows on it at once.
   Choose(app_, k淡蓝);
@@ -140,7 +123,7 @@ TEST_F(BackdropPhotos, ThePreviewIsLaidOnTheColourAndSavedAsShown) {
   Choose(app_, k白);
   EXPECT_TRUE(PreviewCorner(kWhite));
   Choose(app_, k原背景);
-  EXPECT_TRUE(PreviewCorner(Pixel(*original, 3, 3)));
+  EXPECT_TRUE(PreviewCorner(PicturePixel(*original, 3, 3)));
   Choose(app_, k淡蓝);
   EXPECT_TRUE(PreviewCorner(kLightBlue));
   // Turned by the teacher, the person is found again in the turned picture.
@@ -151,10 +134,10 @@ TEST_F(BackdropPhotos, ThePreviewIsLaidOnTheColourAndSavedAsShown) {
   const std::string laid = Save(1);
   const auto photo = DecodePicture({reinterpret_cast<const uint8_t*>(laid.data()), laid.size()});
   ASSERT_TRUE(photo) << laid;
-  EXPECT_TRUE(Near(Pixel(*photo, 3, 3), kLightBlue));
-  EXPECT_TRUE(Near(Pixel(*photo, 140, 40), kLightBlue));
-  EXPECT_TRUE(Near(Pixel(*photo, 153, 100), kLightBlue)) << "the band the picture leaves takes the colour too";
-  EXPECT_TRUE(Near(Pixel(*photo, 75, 75), Pixel(*original, 75, 75))) << "her face stays";
+  EXPECT_TRUE(Near(PicturePixel(*photo, 3, 3), kLightBlue, kLaid));
+  EXPECT_TRUE(Near(PicturePixel(*photo, 140, 40), kLightBlue, kLaid));
+  EXPECT_TRUE(Near(PicturePixel(*photo, 153, 100), kLightBlue, kLaid)) << "the band the picture leaves takes the colour too";
+  EXPECT_TRUE(Near(PicturePixel(*photo, 75, 75), PicturePixel(*original, 75, 75), kLaid)) << "her face stays";
 
   // 原背景 saves the very bytes it saved before any colour was chosen.
   dir_.Write("room.jpg", test::FixtureBytes("backdrop", "on_room.jpg"));
@@ -168,7 +151,7 @@ TEST_F(BackdropPhotos, APersonNotToldFromTheBackgroundKeepsItAndSaysSo) {
   Drop(0, "cut.jpg");
   ASSERT_TRUE(WaitUntil([&] { return app_.Text(取景结果标签) == "头部被照片边缘截断，背景未换"; }))
       << app_.Text(取景结果标签);
-  EXPECT_FALSE(Near(Screen(app_.CapturePixels(画板1), 3, 3), kLightBlue)) << "the room stays";
+  EXPECT_FALSE(Near(ScreenPixel(app_.CapturePixels(画板1), 3, 3), kLightBlue, kLaid)) << "the room stays";
 }
 
 TEST_F(BackdropPhotos, BatchIntakeLaysEachPhotoOrLeavesItToTheTeacher) {
@@ -192,8 +175,8 @@ TEST_F(BackdropPhotos, BatchIntakeLaysEachPhotoOrLeavesItToTheTeacher) {
   ASSERT_TRUE(saved);
   const auto photo = DecodePicture({reinterpret_cast<const uint8_t*>(saved->data()), saved->size()});
   ASSERT_TRUE(photo);
-  EXPECT_TRUE(Near(Pixel(*photo, 3, 3), kLightBlue));
-  EXPECT_TRUE(Near(Pixel(*photo, 150, 3), kLightBlue));
+  EXPECT_TRUE(Near(PicturePixel(*photo, 3, 3), kLightBlue, kLaid));
+  EXPECT_TRUE(Near(PicturePixel(*photo, 150, 3), kLightBlue, kLaid));
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "base/file_io.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
+#include "photo/picture.h"
 #include "shell/control_ids.h"
 #include "support/fixture.h"
 #include "support/roster_workbook.h"
@@ -93,6 +95,21 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
 }  // namespace
 
 std::string ArtifactPath(std::string_view name) { return JoinPath(test::HostFolder(XJ_ARTIFACT_DIR), name); }
+
+bool Near(Rgb a, Rgb b, int within) {
+  return std::abs(a.r - b.r) <= within && std::abs(a.g - b.g) <= within && std::abs(a.b - b.b) <= within;
+}
+
+Rgb ScreenPixel(const std::vector<uint8_t>& px, int x, int y, int width) {
+  const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+  if (at + 2 >= px.size()) return {-999, -999, -999};
+  return {px[at + 2], px[at + 1], px[at]};
+}
+
+Rgb PicturePixel(const Picture& p, int x, int y) {
+  const uint8_t* px = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
+  return {px[2], px[1], px[0]};
+}
 
 std::string WindowTextOf(HWND hwnd) {
   wchar_t buffer[8192];

@@ -14,6 +14,10 @@
 
 #include "support/temp_dir.h"
 
+namespace xj {
+struct Picture;
+}
+
 namespace xj::e2e {
 
 using namespace std::chrono_literals;
@@ -37,6 +41,18 @@ std::string WindowTextOf(HWND hwnd);
 // soon as that happens, so the bound matters only when a test fails, and a
 // busy machine needs room (a program that starts takes seconds there).
 inline constexpr Duration kPatience = 30s;
+
+// A colour as the tests compare them.
+struct Rgb {
+  int r, g, b;
+};
+// Whether no channel of the two differs by more than `within`.
+bool Near(Rgb a, Rgb b, int within);
+// A pixel of a control `width` pixels wide as CapturePixels gives it (the
+// preview is 154 wide at its design size); outside the rows, no colour.
+Rgb ScreenPixel(const std::vector<uint8_t>& px, int x, int y, int width = 154);
+// A pixel of a decoded picture.
+Rgb PicturePixel(const Picture& p, int x, int y);
 
 // `wait` times XJ_TEST_PATIENCE from the environment (at least 1), set where
 // every program runs several times slower: each wait of the harness goes

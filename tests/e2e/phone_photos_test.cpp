@@ -16,30 +16,16 @@
 namespace xj::e2e {
 namespace {
 
-struct Rgb {
-  int r, g, b;
-};
 constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kYellow{255, 255, 0};
 constexpr Rgb kBackground{kPreviewBackground.r, kPreviewBackground.g, kPreviewBackground.b};
 
-bool Near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 24 && std::abs(a.g - b.g) <= 24 && std::abs(a.b - b.b) <= 24; }
-
-// A pixel of the 154-pixel-wide preview as CapturePixels gives it: B, G, R rows.
-Rgb Screen(const std::vector<uint8_t>& px, int x, int y) {
-  const size_t at = (static_cast<size_t>(y) * 154 + x) * 3;
-  if (at + 2 >= px.size()) return {-999, -999, -999};
-  return {px[at + 2], px[at + 1], px[at]};
-}
+// Decoded, scaled and JPEG-coded, a colour moves this far.
+bool Near(Rgb a, Rgb b) { return e2e::Near(a, b, 24); }
 
 bool IsBackground(const std::vector<uint8_t>& px) {
   for (const POINT p : {POINT{2, 2}, POINT{70, 90}, POINT{150, 185}})
-    if (!Near(Screen(px, p.x, p.y), kBackground)) return false;
+    if (!Near(ScreenPixel(px, p.x, p.y), kBackground)) return false;
   return true;
-}
-
-Rgb Saved(const Picture& p, int x, int y) {
-  const uint8_t* px = &p.pixels[(static_cast<size_t>(y) * p.width + x) * 4];
-  return {px[2], px[1], px[0]};
 }
 
 class PhonePhotos : public testing::Test {
@@ -115,8 +101,8 @@ TEST_F(PhonePhotos, EachShowsUprightAndSavesOrIsRefusedWithItsReason) {
     const int drawn = c.photo.width * 189 / c.photo.height;
     const int right = std::min(drawn * 3 / 4, drawn / 2 + 12);
     EXPECT_TRUE(app_.Shows(画板1, [&](const std::vector<uint8_t>& px) {
-      return Near(Screen(px, drawn / 4, 47), kRed) && Near(Screen(px, right, 47), kGreen) &&
-             Near(Screen(px, drawn / 4, 141), kBlue) && Near(Screen(px, right, 141), kYellow);
+      return Near(ScreenPixel(px, drawn / 4, 47), kRed) && Near(ScreenPixel(px, right, 47), kGreen) &&
+             Near(ScreenPixel(px, drawn / 4, 141), kBlue) && Near(ScreenPixel(px, right, 141), kYellow);
     })) << "upright quadrants";
 
     app_.Click(保存照片);
@@ -133,8 +119,8 @@ TEST_F(PhonePhotos, EachShowsUprightAndSavesOrIsRefusedWithItsReason) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->width, 154);
     EXPECT_EQ(saved->height, 189);
-    EXPECT_TRUE(Near(Saved(*saved, drawn / 4, 47), kRed));
-    EXPECT_TRUE(Near(Saved(*saved, drawn / 4, 141), kBlue));
+    EXPECT_TRUE(Near(PicturePixel(*saved, drawn / 4, 47), kRed));
+    EXPECT_TRUE(Near(PicturePixel(*saved, drawn / 4, 141), kBlue));
     ++row;
   }
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
