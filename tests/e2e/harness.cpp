@@ -163,7 +163,8 @@ bool WaitUntil(const std::function<bool()>& condition, Duration timeout) {
 
 RunDirectory::RunDirectory() : path_(JoinPath(parent_.Path(), "学籍 照片")) {
   EnsureDirectory(path_);
-  CopyFileW(Widen(ProgramUnderTest()).c_str(), Widen(ProgramPath()).c_str(), FALSE);
+  if (!CopyFileW(Widen(ProgramUnderTest()).c_str(), Widen(ProgramPath()).c_str(), FALSE))
+    std::fprintf(stderr, "the program could not be copied into the run directory (error %lu)\n", GetLastError());
 }
 
 std::string RunDirectory::operator/(std::string_view name) const { return JoinPath(Path(), name); }
@@ -194,9 +195,15 @@ App::App(const RunDirectory& dir, const std::string& bulletinUrl, bool waitForWi
   STARTUPINFOW startup{sizeof startup};
   std::wstring program = Widen(dir.ProgramPath());
   std::wstring commandLine = L"\"" + program + L"\"";
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      Widen(dir.Path()).c_str(), &startup, &process_))
-    return;
+  // A start has failed once on a busy machine before the program ran a
+  // line of its own: the failure is said with its error and tried again.
+  for (int attempt = 1; !CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        Widen(dir.Path()).c_str(), &startup, &process_);
+       ++attempt) {
+    std::fprintf(stderr, "the program could not be started (error %lu, attempt %d)\n", GetLastError(), attempt);
+    if (attempt == 2) return;
+    Sleep(1000);
+  }
   if (waitForWindow) WaitForWindow();
 }
 
