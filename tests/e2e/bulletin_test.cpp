@@ -49,11 +49,13 @@ void EndProcesses(const std::vector<DWORD>& ids) {
 class Bulletin : public testing::Test {
  protected:
   // Starts the program with `body` as its bulletin.
-  App& Start(const std::string& body) {
+  // Starts the program with `body` as its bulletin; `settle` waits until
+  // it has handled everything it was sent.
+  App& Start(const std::string& body, bool settle = true) {
     server_.Serve(LoopbackServer::Answer(200, body));
     app_ = std::make_unique<App>(dir_, server_.Url("/bulletin"));
     EXPECT_TRUE(app_->Window());
-    app_->Settle();
+    if (settle) app_->Settle();
     return *app_;
   }
   LinkSeen AdLink() const { return app_->Link(app_->Control(广告超级链接框)); }
@@ -187,16 +189,20 @@ TEST_F(Bulletin, TheUpdateWindowShowsTheNewVersionAndClosingItEndsTheProgram) {
 }
 
 TEST_F(Bulletin, ThePopupRisesFromBelowTheScreenAndTheCrossSendsItBack) {
-  Start("<弹窗开始>是" + server_.Url("/popup.html") + "<弹窗结束><最新版本>1.5<最新版本结束>");
-  HWND popup = Popup();
-  ASSERT_TRUE(popup);
-  EXPECT_TRUE(Update()) << "both windows appear";
+  // Watched from the start, without settling first: on a slow machine the
+  // rise and the minute the pop-up stays up can pass while the program
+  // settles, leaving only its sinking back to be seen.
+  Start("<弹窗开始>是" + server_.Url("/popup.html") + "<弹窗结束><最新版本>1.5<最新版本结束>", false);
+  HWND popup = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (popup = Popup()) != nullptr; }));
+  EXPECT_TRUE(WaitUntil([&] { return Update() != nullptr; })) << "both windows appear";
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
   RECT r = PopupRect();
   EXPECT_EQ(r.left, screenWidth - 360);
   EXPECT_EQ(r.right - r.left, 360);
   EXPECT_EQ(r.bottom - r.top, 230);
-  EXPECT_TRUE(WaitUntil([&] { return PopupRect().top == screenHeight - 230 - 45; }, 30s)) << PopupRect().top;
+  // It rests there for the rest of its minute.
+  EXPECT_TRUE(WaitUntil([&] { return PopupRect().top == screenHeight - 230 - 45; }, 60s)) << PopupRect().top;
   EXPECT_EQ(PopupRect().left, screenWidth - 360);
   app_->Screenshot(XJ_ARTIFACT_DIR "/popup.bmp", popup);
   // The page view asked for the pop-up's page.
