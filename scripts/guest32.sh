@@ -17,9 +17,9 @@ source "$(dirname "$0")/common.sh"
 
 GUEST_CACHE="${XJ_GUEST_CACHE:-/var/cache/xjzp-guest32}"
 GUEST_RUNS="$BUILD/guest32"
-# A whole test lane takes tens of minutes under emulation; a guest that
-# hangs is stopped after this long.
-GUEST_TIMEOUT="${XJ_GUEST_TIMEOUT:-60m}"
+# A whole test lane takes 45 to 50 minutes under emulation on two busy
+# cores; a guest that hangs is stopped after this long.
+GUEST_TIMEOUT="${XJ_GUEST_TIMEOUT:-75m}"
 
 GUEST_PACKAGES=(
   linux-image-amd64 kmod initramfs-tools e2fsprogs iproute2 procps
