@@ -75,13 +75,7 @@ PictureResult Heif(Bytes bytes) {
       const uint8_t* r = planes[0].data + row * planes[0].stride;
       const uint8_t* g = planes[1].data + row * planes[1].stride;
       const uint8_t* b = planes[2].data + row * planes[2].stride;
-      uint8_t* out = &picture->pixels[row * width * 4];
-      for (int x = 0; x < width; ++x, out += 4) {
-        out[0] = b[x];
-        out[1] = g[x];
-        out[2] = r[x];
-        out[3] = 255;
-      }
+      for (int x = 0; x < width; ++x) Put(*picture, x, y, r[x], g[x], b[x]);
       continue;
     }
     // Samples deeper than 8 bits (a 10-bit picture) come in 16.
