@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/seconds_since.h"
+#include "photo/reused_mat_blocks.h"
 
 namespace xj {
 namespace {
@@ -117,6 +118,7 @@ struct PersonSegmenter::Impl {
 };
 
 PersonSegmenter::PersonSegmenter(std::span<const uint8_t> model) : impl_(std::make_unique<Impl>()) {
+  ReuseMatBlocks();
   try {
     impl_->net = cv::dnn::readNetFromTFLite(reinterpret_cast<const char*>(model.data()), model.size());
   } catch (const cv::Exception& e) {
@@ -293,14 +295,17 @@ std::vector<uint8_t> OpacityOver(const Matte& matte, int width, int height) {
   return opacity;
 }
 
-Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour) {
-  Picture laid;
+Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour, Picture reuse) {
+  Picture laid = std::move(reuse);
   laid.width = picture.width;
   laid.height = picture.height;
   laid.pixels.resize(picture.pixels.size());
-  if (Empty(matte)) return laid;
-  const OpacitySampler sampler(matte);
   const uint8_t target[4] = {colour.b, colour.g, colour.r, 255};
+  if (Empty(matte)) {  // nobody: all of it is background
+    for (size_t at = 0; at < laid.pixels.size(); at += 4) std::copy_n(target, 4, &laid.pixels[at]);
+    return laid;
+  }
+  const OpacitySampler sampler(matte);
   cv::parallel_for_(cv::Range(0, picture.height), [&](const cv::Range& rows) {
     std::vector<uint8_t> opacity(picture.width);
     for (int y = rows.start; y < rows.end; ++y) {

@@ -85,6 +85,9 @@ std::vector<uint8_t> OpacityOver(const Matte& matte, int width, int height);
 // The picture with everything the matte calls background in `colour`,
 // the edge band blended and cleaned of the old background's tint. Only
 // for a matte whose verdict is kPerson and that was found in `picture`.
-Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour);
+// The result is built in `reuse`'s pixel block when it is large enough: a
+// fresh block for a 12-megapixel picture costs more to touch than laying
+// the colour.
+Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour, Picture reuse = {});
 
 }  // namespace xj

@@ -61,16 +61,19 @@ void Backdrop::Say(const char* text) {
 }
 
 void Backdrop::Lay(PreviewPane& preview, const std::vector<Face>* faces) {
+  // The previous photo's own pixels: the new one is laid over them.
+  Picture spare = std::move(original_).value_or(Picture{});
   original_.reset();
   matte_.reset();
   const std::optional<Bgr> colour = Colour();
   const Picture* shown = preview.State().CurrentPicture();
   if (!colour || !shown || !preview.ShowsPhoto()) return;
   serial_ = preview.State().PictureSerial();
-  FindAndLay(preview, *shown, *colour, faces);
+  FindAndLay(preview, *shown, *colour, faces, std::move(spare));
 }
 
-void Backdrop::FindAndLay(PreviewPane& preview, const Picture& source, Bgr colour, const std::vector<Face>* faces) {
+void Backdrop::FindAndLay(PreviewPane& preview, const Picture& source, Bgr colour, const std::vector<Face>* faces,
+                          Picture spare) {
   const PersonSegmenter* segmenter = Segmenter();
   if (!segmenter) {
     Say("无法加载人像模型，背景未换");
@@ -89,7 +92,7 @@ void Backdrop::FindAndLay(PreviewPane& preview, const Picture& source, Bgr colou
   }
   // The picture shown until now is the one as it came when none was kept:
   // it is kept as it comes back, without a copy.
-  std::optional<Picture> replaced = preview.SwapPicture(LayOnColour(source, *matte_, colour));
+  std::optional<Picture> replaced = preview.SwapPicture(LayOnColour(source, *matte_, colour, std::move(spare)));
   if (!original_) original_ = std::move(replaced);
 }
 

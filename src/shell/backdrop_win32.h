@@ -44,8 +44,9 @@ class Backdrop {
  private:
   const PersonSegmenter* Segmenter();
   // Finds the person in `source` (the picture as it came: the shown one or
-  // `original_`) and shows it laid on `colour`.
-  void FindAndLay(PreviewPane& preview, const Picture& source, Bgr colour, const std::vector<Face>* faces);
+  // `original_`) and shows it laid on `colour`, built in `spare`'s pixels.
+  void FindAndLay(PreviewPane& preview, const Picture& source, Bgr colour, const std::vector<Face>* faces,
+                  Picture spare = {});
   void Say(const char* text);
   HWND window_;
   AutoFraming& framing_;

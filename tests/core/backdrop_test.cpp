@@ -182,6 +182,25 @@ TEST(Backdrop, APhotoAlreadyOnTheColourStaysAsItWas) {
   EXPECT_LE(difference, 1.0);
 }
 
+// The program lays each photo over the previous photo's pixels: whatever
+// size and content they had, the result is the one fresh memory gives.
+TEST(Backdrop, LayingOverAnotherPicturesPixelsGivesTheSameResult) {
+  const Picture picture = Load("on_room.jpg");
+  const Replaced fresh = Replace(picture, kLightBlue);
+  ASSERT_EQ(fresh.matte.verdict, MatteVerdict::kPerson);
+  for (const int extra : {-picture.width, 0, picture.width}) {
+    SCOPED_TRACE(extra);
+    Picture previous;
+    previous.width = picture.width + extra;
+    previous.height = picture.height;
+    previous.pixels.assign(static_cast<size_t>(previous.width) * previous.height * 4, 0x5a);
+    const Picture laid = LayOnColour(picture, fresh.matte, kLightBlue, std::move(previous));
+    EXPECT_EQ(laid.width, picture.width);
+    EXPECT_EQ(laid.height, picture.height);
+    EXPECT_TRUE(laid.pixels == fresh.laid.pixels);
+  }
+}
+
 // When the model's answer cannot be trusted the picture keeps its own
 // background: nobody in it, the head cut by the picture's side.
 TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {

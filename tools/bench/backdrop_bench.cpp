@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
 
   std::vector<double> decode, frame, reduce, segment, refine, lay, redraw, dragPlain, dragLaid;
   xj::MatteVerdict verdict = xj::MatteVerdict::kNoPerson;
+  // As the program does, the previous photo's own pixels are laid over
+  // for the next one; the first photo gets fresh memory.
+  std::optional<xj::Picture> previous;
+  double firstAdded = 0;
   for (int run = 0; run < kRuns; ++run) {
     auto at = Clock::now();
     std::optional<xj::Picture> picture = xj::DecodePicture(bytes(*jpeg));
@@ -99,11 +103,12 @@ int main(int argc, char** argv) {
     segment.push_back(matte.segmentSeconds * 1000);
     refine.push_back(matte.refineSeconds * 1000);
     at = Clock::now();
-    xj::Picture laid = xj::LayOnColour(*picture, matte, lightBlue);
+    xj::Picture laid = xj::LayOnColour(*picture, matte, lightBlue, std::move(previous).value_or(xj::Picture{}));
     lay.push_back(Ms(at));
     at = Clock::now();
-    canvas.SwapPicture(std::move(laid));
+    previous = canvas.SwapPicture(std::move(laid));
     redraw.push_back(Ms(at));
+    if (run == 0) firstAdded = reduce[0] + segment[0] + refine[0] + lay[0] + redraw[0];
     dragLaid.push_back(dragStep());
   }
   const double added = Median(reduce) + Median(segment) + Median(refine) + Median(lay) + Median(redraw);
@@ -113,6 +118,7 @@ int main(int argc, char** argv) {
               Median(decode) + Median(frame));
   std::printf("added by 底色: %.0f ms = reduce %.0f + segment %.0f + refine %.0f + composite %.0f + redraw %.0f\n",
               added, Median(reduce), Median(segment), Median(refine), Median(lay), Median(redraw));
+  std::printf("added by 底色 to the first photo: %.0f ms\n", firstAdded);
   std::printf("drag step: %.2f ms on the photo, %.2f ms laid on the colour\n", Median(dragPlain), Median(dragLaid));
   std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
   return verdict == xj::MatteVerdict::kPerson ? 0 : 1;
