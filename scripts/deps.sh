@@ -167,11 +167,50 @@ recipe_dlib() {
 #
 # On Windows libde265 locks with kernel mutex objects: every lock is a
 # system call, and under Wine a trip to the server, thousands of them per
-# picture. Built with winpthreads (the toolchain's, already in the
-# program) it locks in user space as it does on Linux.
+# picture. Its threads are winpthreads' (the toolchain's, already in the
+# program), its locks and condition variables Windows' slim ones: made and
+# dropped in user space. Winpthreads' condition variables each hold two
+# semaphores, and a picture has one for every 64-pixel block: a 12-megapixel
+# phone photo made and closed them in about 6,400 trips to the server.
 recipe_libde265() {
   sed -i 's/^#ifndef _WIN32$/#if !defined(_WIN32) || defined(__MINGW32__)/' libde265/threads.h libde265/threads.cc
   ! grep -q '^#ifndef _WIN32$' libde265/threads.h libde265/threads.cc || return 1
+  python3 - <<'EOF'
+def patch(path, old, new):
+    text = open(path).read()
+    assert old in text, (path, old)
+    open(path, "w").write(text.replace(old, new, 1))
+
+patch("libde265/threads.h", "typedef pthread_mutex_t  de265_mutex;\ntypedef pthread_cond_t   de265_cond;\n", """\
+#ifdef __MINGW32__
+#define NOMINMAX 1
+#include <windows.h>
+typedef SRWLOCK de265_mutex;
+typedef CONDITION_VARIABLE de265_cond;
+#else
+typedef pthread_mutex_t de265_mutex;
+typedef pthread_cond_t de265_cond;
+#endif
+""")
+first = "void de265_mutex_init(de265_mutex* m) { pthread_mutex_init(m,NULL); }\n"
+last = "void de265_cond_signal(de265_cond* c) { pthread_cond_signal(c); }\n"
+text = open("libde265/threads.cc").read()
+start = text.index(first)
+end = text.index(last, start) + len(last)
+open("libde265/threads.cc", "w").write(text[:start] + """\
+#ifdef __MINGW32__
+void de265_mutex_init(de265_mutex* m) { InitializeSRWLock(m); }
+void de265_mutex_destroy(de265_mutex*) {}
+void de265_mutex_lock(de265_mutex* m) { AcquireSRWLockExclusive(m); }
+void de265_mutex_unlock(de265_mutex* m) { ReleaseSRWLockExclusive(m); }
+void de265_cond_init(de265_cond* c) { InitializeConditionVariable(c); }
+void de265_cond_destroy(de265_cond*) {}
+void de265_cond_broadcast(de265_cond* c, de265_mutex*) { WakeAllConditionVariable(c); }
+void de265_cond_wait(de265_cond* c, de265_mutex* m) { SleepConditionVariableSRW(c, m, INFINITE, 0); }
+void de265_cond_signal(de265_cond* c) { WakeConditionVariable(c); }
+#else
+""" + text[start:end] + "#endif\n" + text[end:])
+EOF
   cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF >/dev/null
@@ -183,11 +222,46 @@ recipe_libde265() {
 # waits for it: handing over for nothing, and under Wine each hand-over goes
 # through the server. Without the worker libde265 decodes in the calling
 # thread; the grid's tiles still go side by side, in libheif's own threads.
+#
+# A grid's tiles: libheif starts a thread for each (48 for a phone photo),
+# and under Wine starting a thread costs about 8 ms of work, a sixth of a
+# tile's decoding. Its few decoding threads take the tiles in turn instead.
 recipe_libheif() {
   local de265="$DEPS/$ARCH"
   sed -i 's/^\( *\)de265_start_worker_threads(decoder->ctx, 1);/\1\/\/ no worker thread/' \
     libheif/plugins/heif_decoder_libde265.cc
   ! grep -q 'de265_start_worker_threads' libheif/plugins/heif_decoder_libde265.cc || return 1
+  python3 - libheif/heif_context.cc <<'EOF'
+import sys
+path = sys.argv[1]
+text = open(path).read()
+start = text.index("    // Process all tiles in a set of background threads.")
+end = text.index("  }\n#endif\n\n  return Error::Ok;", start)
+workers = """    std::atomic<size_t> next_tile{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::future<Error>> workers;
+    for (int w = 0; w < m_max_decoding_threads && (size_t) w < tiles.size(); w++) {
+      workers.push_back(std::async(std::launch::async, [&]() {
+        for (size_t i = next_tile++; i < tiles.size() && !failed; i = next_tile++) {
+          Error e = decode_and_paste_tile_image(tiles[i].tileID, img, tiles[i].x_origin, tiles[i].y_origin);
+          if (e) {
+            failed = true;
+            return e;
+          }
+        }
+        return Error::Ok;
+      }));
+    }
+    std::vector<Error> results;
+    for (auto& worker : workers) results.push_back(worker.get());
+    for (const Error& e : results) {
+      if (e) return e;
+    }
+"""
+text = text[:start] + workers + text[end:]
+text = text.replace("#include <future>", "#include <future>\n#include <atomic>", 1)
+open(path, "w").write(text)
+EOF
   cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_C_FLAGS=-DLIBDE265_STATIC_BUILD -DCMAKE_CXX_FLAGS=-DLIBDE265_STATIC_BUILD \
