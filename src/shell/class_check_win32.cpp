@@ -71,13 +71,11 @@ void ClassCheck::CheckAll() {
   ShowMessage(window_, allPassed ? "一键检测完毕，可以制作压缩包。" : "存在不合格照片，请修改。", "提示：");
   EnableWindow(Control(制压缩包), allPassed);
 
-  // Then every existing photo is judged from its file alone, a step a
-  // tick of the timer: 3,000 photos take tens of seconds.
+  // Then every existing photo is judged from its file alone, on threads
+  // of their own: 3,000 photos take tens of seconds.
+  photoCheck_.Stop();
   pending_.clear();
-  next_ = 0;
   failing_ = 0;
-  width_ = TextToInt(GetText(Control(照片宽度编辑框)));
-  height_ = TextToInt(GetText(Control(照片高度编辑框)));
   roster_.ChangeStatuses([&](Roster& roster) {
     for (int row = 0; row < rows; ++row) {
       // Emptied until judged again, so the column fills in as it goes.
@@ -88,25 +86,19 @@ void ClassCheck::CheckAll() {
     }
   });
   if (pending_.empty()) return;
-  SetTimer(window_, 检测时钟, USER_TIMER_MINIMUM, nullptr);
-  CheckPhotosStep();
+  SetText(Control(一键检测), "检测 0%");
+  std::vector<std::string> paths;
+  for (const Pending& p : pending_) paths.push_back(p.path);
+  photoCheck_.Start(std::move(paths), TextToInt(GetText(Control(照片宽度编辑框))),
+                    TextToInt(GetText(Control(照片高度编辑框))));
+  SetTimer(window_, 检测时钟, 100, nullptr);
 }
 
 void ClassCheck::CheckPhotosStep() {
-  if (next_ >= pending_.size()) return;
-  const DWORD start = GetTickCount();
-  std::vector<std::pair<size_t, std::string>> results;
-  do {
-    // A few photos a core at a time, then back to the clock.
-    const size_t end = std::min(pending_.size(), next_ + 2 * PhotoCheckThreads());
-    std::vector<std::string> paths;
-    for (size_t i = next_; i < end; ++i) paths.push_back(pending_[i].path);
-    std::vector<std::string> texts = CheckPhotoFilesAt(paths, width_, height_);
-    for (size_t i = next_; i < end; ++i) results.emplace_back(i, std::move(texts[i - next_]));
-    next_ = end;
-  } while (next_ < pending_.size() && GetTickCount() - start < 40);
+  if (pending_.empty()) return;
+  const std::vector<std::pair<size_t, std::string>> judged = photoCheck_.TakeJudged();
   roster_.ChangeStatuses([&](Roster& roster) {
-    for (const auto& [index, text] : results) {
+    for (const auto& [index, text] : judged) {
       const Pending& p = pending_[index];
       // A new roster imported meanwhile has other students in these rows.
       if (roster.Cell(p.row, k身份证号码) != p.id) continue;
@@ -114,8 +106,9 @@ void ClassCheck::CheckPhotosStep() {
       failing_ += text != "通过";
     }
   });
-  if (next_ < pending_.size()) {
-    SetText(Control(一键检测), "检测 " + IntToText(static_cast<int64_t>(next_ * 100 / pending_.size())) + "%");
+  if (!photoCheck_.Finished()) {
+    SetText(Control(一键检测),
+            "检测 " + IntToText(static_cast<int64_t>(photoCheck_.Taken() * 100 / photoCheck_.Total())) + "%");
     return;
   }
   KillTimer(window_, 检测时钟);
@@ -127,6 +120,11 @@ void ClassCheck::CheckPhotosStep() {
 
 void ClassCheck::ClearPhotos() {
   if (!ShowMessage(window_, "是否删除原有照片？", "请您确认：", MessageButtons::kOkCancel)) return;
+  // No photo is judged while it goes, and no row's verdict still holds.
+  KillTimer(window_, 检测时钟);
+  photoCheck_.Stop();
+  pending_.clear();
+  SetText(Control(一键检测), "一键检测");
   const std::string folder = PhotoFolderFor(state_.runDirectory) + kPathSeparator;
   if (!IsSafeAbsolutePath(folder) || !IsDirectory(folder)) return;
   // To the Recycle Bin, never destroyed: a wrong click can be undone there.
@@ -143,10 +141,7 @@ void ClassCheck::ClearPhotos() {
     allMoved = SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
   }
   EnsureDirectory(folder);
-  // Nothing is left to pack, and no row's verdict still holds.
-  KillTimer(window_, 检测时钟);
-  pending_.clear();
-  SetText(Control(一键检测), "一键检测");
+  // Nothing is left to pack.
   roster_.ChangeStatuses([](Roster& rows) {
     for (int row = 0; row < rows.RowCount(); ++row) {
       rows.SetStatus(row, "");

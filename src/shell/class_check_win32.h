@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/app_state.h"
+#include "shell/photo_checker_win32.h"
 #include "shell/roster_list_win32.h"
 
 namespace xj {
@@ -16,9 +17,9 @@ class ClassCheck {
 
   void CheckAll();
   void ClearPhotos();
-  // One step of the photo check that follows the check's message: as many
-  // photos as fit in a few tens of milliseconds, so the window answers
-  // and the button shows how far it has got.
+  // A tick of the photo check that follows the check's message, which
+  // runs on threads of its own: the rows of the photos judged since the
+  // last tick are filled, and the button shows how far it has got.
   void CheckPhotosStep();
 
  private:
@@ -33,9 +34,8 @@ class ClassCheck {
     std::string path;
   };
   std::vector<Pending> pending_;
-  size_t next_ = 0;
+  BackgroundPhotoCheck photoCheck_;
   int failing_ = 0;
-  int width_ = 0, height_ = 0;
 };
 
 }  // namespace xj

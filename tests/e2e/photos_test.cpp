@@ -15,6 +15,7 @@
 #include "photo/pixel_canvas.h"
 #include "shell/control_ids.h"
 #include "shell/windows/camera_window_win32.h"
+#include "support/fixture.h"
 #include "support/noisy_photo.h"
 
 namespace xj::e2e {
@@ -490,6 +491,49 @@ TEST_F(Photos, TheOneClickCheckJudgesEveryRow) {
   ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
   EXPECT_TRUE(WaitUntil([&] { return app_.IsEnabled(制压缩包); }));
   app_.FinishPhotoCheck();
+}
+
+// The photos are judged on threads of their own while the window goes
+// on: a check clicked again meanwhile starts over and ends in one message,
+// and clearing the photos stops it with nothing judged left in the column.
+TEST(OneClickCheck, ClickedAgainOrClearedWhileJudgingStartsOverOrStops) {
+  RunDirectory dir;
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  // Whole portraits, not photos of the category's size: each is judged
+  // face and all, so the class takes seconds, and none passes.
+  const std::string portrait = test::FixtureBytes("faces", "hopper.jpg");
+  constexpr int kStudents = 60;
+  std::vector<std::array<std::string, 4>> students;
+  for (int i = 0; i < kStudents; ++i) {
+    const std::string id = "4401012010" + std::to_string(10000000 + i);
+    students.push_back({std::to_string(i + 1), "学生", "男", id});
+    dir.Write("images\\" + id + ".jpg", portrait);
+  }
+  ASSERT_TRUE(app.PutRoster(students));
+  const auto startCheck = [&] {
+    app.Click(一键检测);
+    const auto box = app.WaitMessageBox();
+    ASSERT_TRUE(box);
+    box->Press(IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return app.Text(一键检测).starts_with("检测 "); })) << app.Text(一键检测);
+  };
+
+  startCheck();
+  startCheck();
+  EXPECT_EQ(app.FinishPhotoCheck(), "有60张照片可能不符合报名要求，请查看\"照片检查\"一列。");
+  EXPECT_FALSE(app.WaitMessageBox(1s));
+
+  startCheck();
+  app.Click(清空照片);
+  const auto confirm = app.WaitMessageBox();
+  ASSERT_TRUE(confirm);
+  EXPECT_EQ(confirm->text, "是否删除原有照片？");
+  confirm->Press(IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return app.Text(一键检测) == "一键检测"; }));
+  EXPECT_FALSE(app.WaitMessageBox(2s));
+  for (int row = 0; row < kStudents; ++row) EXPECT_EQ(app.RosterCell(row, 5), "") << row;
+  EXPECT_TRUE(app.IsRunning());
 }
 
 TEST(OneClickCheck, AnEmptyRosterSaysSo) {
