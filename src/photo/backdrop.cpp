@@ -233,6 +233,22 @@ Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& fac
   return matte;
 }
 
+void PersonSegmenter::WarmUp() const {
+  // A face 240 pixels wide, as the work scale wants it, in a region large
+  // enough to be reduced to kMostWorkPixels: every later region fits the
+  // blocks this one leaves.
+  Picture plain{1100, 1000, std::vector<uint8_t>(1100 * 1000 * 4, 160)};
+  Face face;
+  face.left = 430;
+  face.right = 670;
+  face.top = 400;
+  face.bottom = 640;
+  face.leftEye = {500, 480};
+  face.rightEye = {600, 480};
+  face.real = true;
+  Find(plain, {face});
+}
+
 namespace {
 
 // The matte's opacity at the picture's pixels, interpolated from the work

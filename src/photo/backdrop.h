@@ -72,6 +72,10 @@ class PersonSegmenter {
   // picture's coordinates), or in the whole picture when there is none.
   // Not safe to call from two threads at once: give each thread its own.
   Matte Find(const Picture& picture, const std::vector<Face>& faces) const;
+  // Runs the model once on a made-up portrait at the largest work size,
+  // so the first photo finds the network's buffers and the refinement's
+  // blocks made. Not at the same time as Find.
+  void WarmUp() const;
 
  private:
   struct Impl;

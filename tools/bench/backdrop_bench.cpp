@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
   const auto bytes = [](const std::string& s) { return std::span{reinterpret_cast<const uint8_t*>(s.data()), s.size()}; };
   const xj::FaceFinder finder(bytes(*faceModel));
   const xj::PersonSegmenter segmenter(bytes(*segmentationModel));
+  // As the program does when it starts with a colour set.
+  segmenter.WarmUp();
   const xj::Bgr lightBlue = *xj::BackdropColourNamed("淡蓝");
 
   std::vector<double> decode, frame, reduce, segment, refine, lay, redraw, dragPlain, dragLaid;
