@@ -353,4 +353,12 @@ Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour, Pict
   return laid;
 }
 
+std::future<Picture> PictureMemoryAhead(size_t bytes) {
+  return std::async(std::launch::async, [bytes] {
+    Picture memory;
+    memory.pixels.resize(bytes);
+    return memory;
+  });
+}
+
 }  // namespace xj

@@ -4,6 +4,7 @@
 // matte it leaves is laid on any colour without running it again.
 #pragma once
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -93,5 +94,9 @@ std::vector<uint8_t> OpacityOver(const Matte& matte, int width, int height);
 // fresh block for a 12-megapixel picture costs more to touch than laying
 // the colour.
 Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour, Picture reuse = {});
+// A block for a picture of `bytes`, its pages faulted in on a thread of
+// its own: for the first photo, which has no earlier one to be laid over,
+// made while the person is found.
+std::future<Picture> PictureMemoryAhead(size_t bytes);
 
 }  // namespace xj

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 #include "base/file_io.h"
@@ -71,7 +72,8 @@ int main(int argc, char** argv) {
   std::vector<double> decode, frame, reduce, segment, refine, lay, redraw, dragPlain, dragLaid;
   xj::MatteVerdict verdict = xj::MatteVerdict::kNoPerson;
   // As the program does, the previous photo's own pixels are laid over
-  // for the next one; the first photo gets fresh memory.
+  // for the next one; the first photo's memory is made while its person
+  // is found.
   std::optional<xj::Picture> previous;
   double firstAdded = 0;
   for (int run = 0; run < kRuns; ++run) {
@@ -99,13 +101,16 @@ int main(int argc, char** argv) {
     };
     dragPlain.push_back(dragStep());
 
+    std::future<xj::Picture> ahead;
+    if (!previous) ahead = xj::PictureMemoryAhead(picture->pixels.size());
     const xj::Matte matte = segmenter.Find(*picture, found.faces);
     verdict = matte.verdict;
     reduce.push_back(matte.reduceSeconds * 1000);
     segment.push_back(matte.segmentSeconds * 1000);
     refine.push_back(matte.refineSeconds * 1000);
     at = Clock::now();
-    xj::Picture laid = xj::LayOnColour(*picture, matte, lightBlue, std::move(previous).value_or(xj::Picture{}));
+    xj::Picture laid =
+        xj::LayOnColour(*picture, matte, lightBlue, ahead.valid() ? ahead.get() : std::move(*previous));
     lay.push_back(Ms(at));
     at = Clock::now();
     previous = canvas.SwapPicture(std::move(laid));
