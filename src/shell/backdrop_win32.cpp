@@ -25,6 +25,10 @@ const char* DoubtText(MatteVerdict verdict) {
 
 std::span<const uint8_t> Backdrop::Model() { return ResourceBytes(IDR_SEGMENTATION_MODEL); }
 
+Backdrop::~Backdrop() {
+  if (warming_.joinable()) warming_.join();
+}
+
 void Backdrop::Restore(const std::string& stored) {
   HWND list = GetDlgItem(window_, 底色下拉框);
   SendMessageW(list, CB_RESETCONTENT, 0, 0);
@@ -35,6 +39,7 @@ void Backdrop::Restore(const std::string& stored) {
     ++index;
   }
   SendMessageW(list, CB_SETCURSEL, chosen, 0);
+  if (chosen != 0) WarmUpSoon();
 }
 
 std::string Backdrop::ChosenName() const {
@@ -45,15 +50,38 @@ std::string Backdrop::ChosenName() const {
 
 std::optional<Bgr> Backdrop::Colour() const { return BackdropColourNamed(ChosenName()); }
 
-const PersonSegmenter* Backdrop::Segmenter() {
-  if (!segmenter_ && !segmenterFailed_) {
-    try {
-      segmenter_ = std::make_unique<PersonSegmenter>(Model());
-    } catch (const std::exception&) {
-      segmenterFailed_ = true;
-    }
+void Backdrop::MakeSegmenter() {
+  if (segmenter_ || segmenterFailed_) return;
+  try {
+    segmenter_ = std::make_unique<PersonSegmenter>(Model());
+  } catch (const std::exception&) {
+    segmenterFailed_ = true;
   }
+}
+
+void Backdrop::WarmUpSoon() {
+  if (warming_.joinable() || segmenter_ || segmenterFailed_) return;
+  warming_ = std::thread([this] {
+    MakeSegmenter();
+    try {
+      if (segmenter_) segmenter_->WarmUp();
+    } catch (const std::exception&) {
+      // The first photo finds the model cold, that is all.
+    }
+  });
+}
+
+const PersonSegmenter* Backdrop::Segmenter() {
+  if (warming_.joinable()) warming_.join();
+  MakeSegmenter();
   return segmenter_.get();
+}
+
+void Backdrop::Arriving(const PreviewPane& preview) {
+  const Picture* shown = preview.State().CurrentPicture();
+  if (!Colour() || !shown || ahead_.valid() || (original_ && original_->pixels.capacity() >= shown->pixels.size()))
+    return;
+  ahead_ = PictureMemoryAhead(shown->pixels.size());
 }
 
 void Backdrop::Say(const char* text) {
@@ -61,9 +89,11 @@ void Backdrop::Say(const char* text) {
 }
 
 void Backdrop::Lay(PreviewPane& preview, const std::vector<Face>* faces) {
-  // The previous photo's own pixels: the new one is laid over them.
+  // The previous photo's own pixels, or memory made while the faces were
+  // found: the new one is laid over them.
   Picture spare = std::move(original_).value_or(Picture{});
   original_.reset();
+  if (ahead_.valid()) spare = ahead_.get();
   matte_.reset();
   const std::optional<Bgr> colour = Colour();
   const Picture* shown = preview.State().CurrentPicture();
@@ -102,6 +132,7 @@ void Backdrop::ColourChosen(PreviewPane& preview) {
   if (!shown || !preview.ShowsPhoto()) {
     original_.reset();
     matte_.reset();
+    if (Colour()) WarmUpSoon();
     return;
   }
   // Another picture came in meanwhile without a colour (a saved photo

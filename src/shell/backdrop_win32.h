@@ -6,10 +6,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "photo/backdrop.h"
@@ -21,6 +23,9 @@ namespace xj {
 class Backdrop {
  public:
   Backdrop(HWND window, AutoFraming& framing) : window_(window), framing_(framing) {}
+  ~Backdrop();
+  Backdrop(const Backdrop&) = delete;
+  Backdrop& operator=(const Backdrop&) = delete;
   // The model's bytes (an RCDATA resource).
   static std::span<const uint8_t> Model();
   // Fills the list and selects the stored choice; a missing or unknown
@@ -28,6 +33,10 @@ class Backdrop {
   void Restore(const std::string& stored);
   std::string ChosenName() const;
   std::optional<Bgr> Colour() const;
+  // A picture has just come into the preview and its faces are yet to be
+  // found: with a colour chosen and no earlier photo of its size to lay
+  // it over, the memory it will be laid in is made meanwhile.
+  void Arriving(const PreviewPane& preview);
   // A picture has just come into the preview from outside (a file, a drop,
   // the camera) and been framed: with a colour chosen the person is laid
   // on it; when the model's answer cannot be trusted the picture keeps its
@@ -42,7 +51,13 @@ class Backdrop {
   void Turned(PreviewPane& preview, int quarters);
 
  private:
+  // The segmenter, once any warming has ended; nullptr when the model
+  // cannot be read.
   const PersonSegmenter* Segmenter();
+  void MakeSegmenter();
+  // Makes the segmenter and runs it once on a thread of its own, so the
+  // first photo laid does not wait for its first run.
+  void WarmUpSoon();
   // Finds the person in `source` (the picture as it came: the shown one or
   // `original_`) and shows it laid on `colour`, built in `spare`'s pixels.
   void FindAndLay(PreviewPane& preview, const Picture& source, Bgr colour, const std::vector<Face>* faces,
@@ -52,6 +67,8 @@ class Backdrop {
   AutoFraming& framing_;
   std::unique_ptr<PersonSegmenter> segmenter_;
   bool segmenterFailed_ = false;
+  std::thread warming_;
+  std::future<Picture> ahead_;
   // The picture the preview shows (by its serial) as it came, and where
   // the person is in it.
   uint64_t serial_ = 0;

@@ -112,10 +112,11 @@ bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset) {
   lastFraming_ = {};
   const PictureResult shown = preview_.ShowFile(path, keepOffset, false);
   if (shown.fault == PictureFault::kNone) {
-    lastFraming_ = framing_.Apply(preview_);
     // Only-rename copies the file as it is: the preview shows it so.
-    if (!IsChecked(Control(只改名文件选择框)))
-      backdrop_.Lay(preview_, framing_.Enabled() ? &framing_.LastFaces() : nullptr);
+    const bool laid = !IsChecked(Control(只改名文件选择框));
+    if (laid) backdrop_.Arriving(preview_);
+    lastFraming_ = framing_.Apply(preview_);
+    if (laid) backdrop_.Lay(preview_, framing_.Enabled() ? &framing_.LastFaces() : nullptr);
     return true;
   }
   // Only-rename copies the file as it is, shown or not.

@@ -201,6 +201,19 @@ TEST(Backdrop, LayingOverAnotherPicturesPixelsGivesTheSameResult) {
   }
 }
 
+// The program warms its segmenter on a made-up portrait before the first
+// photo: what it finds in a photo afterwards is what it found before.
+TEST(Backdrop, WarmingUpChangesNoOutline) {
+  const Picture picture = Load("on_room.jpg");
+  const std::vector<Face> faces = Finder().Find(picture);
+  const Matte before = Segmenter().Find(picture, faces);
+  Segmenter().WarmUp();
+  const Matte after = Segmenter().Find(picture, faces);
+  EXPECT_EQ(after.verdict, before.verdict);
+  EXPECT_TRUE(after.alpha == before.alpha);
+  EXPECT_TRUE(after.behind == before.behind);
+}
+
 // When the model's answer cannot be trusted the picture keeps its own
 // background: nobody in it, the head cut by the picture's side.
 TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {

@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
   std::vector<double> decode, frame, reduce, segment, refine, lay, redraw, dragPlain, dragLaid;
   xj::MatteVerdict verdict = xj::MatteVerdict::kNoPerson;
   // As the program does, the previous photo's own pixels are laid over
-  // for the next one; the first photo's memory is made while its person
-  // is found.
+  // for the next one.
   std::optional<xj::Picture> previous;
   double firstAdded = 0;
   for (int run = 0; run < kRuns; ++run) {
@@ -82,6 +81,9 @@ int main(int argc, char** argv) {
     decode.push_back(Ms(at));
     if (!picture) return 1;
 
+    // The first photo's memory is made while its faces are found.
+    std::future<xj::Picture> ahead;
+    if (!previous) ahead = xj::PictureMemoryAhead(picture->pixels.size());
     at = Clock::now();
     xj::CropCanvas canvas(480, 640);
     const xj::FaceFinder::Upright found = finder.FindUpright(*picture);
@@ -101,8 +103,6 @@ int main(int argc, char** argv) {
     };
     dragPlain.push_back(dragStep());
 
-    std::future<xj::Picture> ahead;
-    if (!previous) ahead = xj::PictureMemoryAhead(picture->pixels.size());
     const xj::Matte matte = segmenter.Find(*picture, found.faces);
     verdict = matte.verdict;
     reduce.push_back(matte.reduceSeconds * 1000);
