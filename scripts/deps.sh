@@ -223,9 +223,9 @@ EOF
 # through the server. Without the worker libde265 decodes in the calling
 # thread; the grid's tiles still go side by side, in libheif's own threads.
 #
-# A grid's tiles: libheif starts a thread for each (48 for a phone photo),
-# and under Wine starting a thread costs about 8 ms of work, a sixth of a
-# tile's decoding. Its few decoding threads take the tiles in turn instead.
+# A grid's tiles: libheif starts a thread for each (48 for a phone photo).
+# Its few decoding threads take the tiles in turn instead: under Wine a
+# 12-megapixel grid took 0.65-0.75 s so, 0.81-0.91 s with a thread per tile.
 recipe_libheif() {
   local de265="$DEPS/$ARCH"
   sed -i 's/^\( *\)de265_start_worker_threads(decoder->ctx, 1);/\1\/\/ no worker thread/' \

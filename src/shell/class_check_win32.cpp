@@ -76,19 +76,19 @@ void ClassCheck::CheckAll() {
   photoCheck_.Stop();
   pending_.clear();
   failing_ = 0;
+  std::vector<std::string> paths;
   roster_.ChangeStatuses([&](Roster& roster) {
     for (int row = 0; row < rows; ++row) {
       // Emptied until judged again, so the column fills in as it goes.
       roster.SetPhotoCheck(row, "");
       if (roster.Cell(row, k生成照片情况) == kStatusMissing) continue;
       const std::string& id = roster.Cell(row, k身份证号码);
-      pending_.push_back({row, id, PhotoPath(options.runDirectory, options.withName, roster.Cell(row, k姓名), id)});
+      pending_.push_back({row, id});
+      paths.push_back(PhotoPath(options.runDirectory, options.withName, roster.Cell(row, k姓名), id));
     }
   });
   if (pending_.empty()) return;
   SetText(Control(一键检测), "检测 0%");
-  std::vector<std::string> paths;
-  for (const Pending& p : pending_) paths.push_back(p.path);
   photoCheck_.Start(std::move(paths), TextToInt(GetText(Control(照片宽度编辑框))),
                     TextToInt(GetText(Control(照片高度编辑框))));
   SetTimer(window_, 检测时钟, 100, nullptr);

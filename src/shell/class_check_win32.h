@@ -28,10 +28,10 @@ class ClassCheck {
   HWND window_;
   AppState& state_;
   RosterList& roster_;
+  // The rows whose photos are judged, in the order of their files.
   struct Pending {
     int row;
     std::string id;  // the row must still be this student's when its result comes
-    std::string path;
   };
   std::vector<Pending> pending_;
   BackgroundPhotoCheck photoCheck_;

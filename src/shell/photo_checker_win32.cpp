@@ -26,12 +26,11 @@ bool MakeFinders(std::vector<std::unique_ptr<FaceFinder>>& finders, size_t count
   return true;
 }
 
-// The GUI thread's own finders.
-const FaceFinder* Finder(size_t thread) {
-  static std::vector<std::unique_ptr<FaceFinder>> finders;
-  static bool failed = false;
-  if (!failed && !MakeFinders(finders, thread + 1)) failed = true;
-  return failed ? nullptr : finders[thread].get();
+// The GUI thread's own finder; nullptr when the model cannot be read.
+const FaceFinder* GuiFinder() {
+  static std::vector<std::unique_ptr<FaceFinder>> finder;
+  static const bool made = MakeFinders(finder, 1);
+  return made ? finder.front().get() : nullptr;
 }
 
 std::string CheckFile(const std::string& path, int width, int height, const FaceFinder& finder) {
@@ -42,30 +41,15 @@ std::string CheckFile(const std::string& path, int width, int height, const Face
 }  // namespace
 
 std::string CheckSavedPhoto(const PixelCanvas& pixels, double scale) {
-  const FaceFinder* finder = Finder(0);
+  const FaceFinder* finder = GuiFinder();
   if (!finder) return {};
   const Picture photo{pixels.Width(), pixels.Height(), pixels.Pixels()};
   return CheckPhoto(photo, pixels.Width(), pixels.Height(), *finder, {scale}).Text();
 }
 
-std::vector<std::string> CheckPhotoFilesAt(std::span<const std::string> paths, int width, int height) {
-  std::vector<std::string> texts(paths.size());
-  const size_t threads = std::min(paths.size(), CheckThreads());
-  // Made here, on the calling thread, before any worker needs one.
-  std::vector<const FaceFinder*> finders;
-  for (size_t t = 0; t < threads; ++t) {
-    finders.push_back(Finder(t));
-    if (!finders.back()) return texts;
-  }
-  std::atomic<size_t> next{0};
-  const auto work = [&](size_t thread) {
-    for (size_t i; (i = next++) < paths.size();) texts[i] = CheckFile(paths[i], width, height, *finders[thread]);
-  };
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
-  work(0);
-  for (std::thread& helper : helpers) helper.join();
-  return texts;
+std::string CheckPhotoFileAt(const std::string& path, int width, int height) {
+  const FaceFinder* finder = GuiFinder();
+  return finder ? CheckFile(path, width, height, *finder) : std::string();
 }
 
 void BackgroundPhotoCheck::Start(std::vector<std::string> paths, int width, int height) {

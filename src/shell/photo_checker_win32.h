@@ -1,10 +1,10 @@
 // The photo check as the main window's handlers use it: face finders made
-// when first needed, one for each thread that judges files side by side.
+// when first needed, one for the window's thread and one for each thread
+// that judges a class's files side by side.
 #pragma once
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -18,10 +18,9 @@ namespace xj {
 // What the 照片检查 column shows for a photo just saved from these pixels,
 // `scale` photo pixels per source pixel. On the GUI thread.
 std::string CheckSavedPhoto(const PixelCanvas& pixels, double scale);
-// The same for photo files alone, against the category's size, judged on
-// every core at once; the texts come back in the order of `paths`. On the
+// The same for a photo file alone, against the category's size. On the
 // GUI thread.
-std::vector<std::string> CheckPhotoFilesAt(std::span<const std::string> paths, int width, int height);
+std::string CheckPhotoFileAt(const std::string& path, int width, int height);
 
 // A class's photo files judged by worker threads of its own, with face
 // finders of its own, while the window goes on; the GUI thread takes the

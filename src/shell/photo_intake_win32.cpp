@@ -63,8 +63,7 @@ void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::strin
     return;
   }
   const PixelCanvas& size = preview_.State().Pixels();
-  const std::string check = CheckPhotoFilesAt(std::span(&target, 1), size.Width(), size.Height()).front();
-  roster_.SetPhotoCheck(student.row, check);
+  roster_.SetPhotoCheck(student.row, CheckPhotoFileAt(target, size.Width(), size.Height()));
   if (IsChecked(Control(高速选择框))) roster_.SelectRow(student.row + 1);
 }
 
