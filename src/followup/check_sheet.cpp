@@ -3,7 +3,6 @@
 #include "base/file_io.h"
 #include "base/text.h"
 #include "photo/picture.h"
-#include "roster/class_check.h"
 #include "roster/photo_store.h"
 
 namespace xj {
@@ -96,7 +95,7 @@ std::vector<SheetStudent> SheetStudentsOf(const Roster& roster, std::string_view
     s.name = roster.Cell(row, k姓名);
     s.gender = roster.Cell(row, k性别);
     s.id = roster.Cell(row, k身份证号码);
-    s.status = roster.Cell(row, k生成照片情况);
+    s.status = roster.Status(row);
     s.photoPath = SafePhotoPath(runDirectory, withName, s.name, s.id);
     if (const std::string& check = roster.PhotoCheck(row); !check.empty()) s.photoCheck = check;
     students.push_back(std::move(s));
@@ -106,7 +105,7 @@ std::vector<SheetStudent> SheetStudentsOf(const Roster& roster, std::string_view
 
 std::string CheckSheetHtml(const SheetHeading& heading, const std::vector<SheetStudent>& students) {
   int qualified = 0;
-  for (const SheetStudent& s : students) qualified += s.status == kStatusQualified;
+  for (const SheetStudent& s : students) qualified += s.status == PhotoStatus::kQualified;
   const std::string title = EscapeHtml(heading.className) + "照片核对表";
 
   std::string out;
@@ -129,7 +128,8 @@ std::string CheckSheetHtml(const SheetHeading& heading, const std::vector<SheetS
     AppendField(out, "姓名", s.name);
     AppendField(out, "性别", s.gender);
     AppendField(out, "身份证号", s.id);
-    AppendField(out, "状态", s.status.empty() ? "未检测" : s.status, s.status != kStatusQualified);
+    AppendField(out, "状态", s.status == PhotoStatus::kNone ? "未检测" : StatusText(s.status),
+                s.status != PhotoStatus::kQualified);
     if (s.photoCheck) AppendField(out, "照片检查", *s.photoCheck);
     out += "</div></div>\n";
   }

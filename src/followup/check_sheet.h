@@ -14,7 +14,8 @@ namespace xj {
 // One card. Kept apart from the roster so that whatever a later check
 // learns about a photo reaches the sheet through `photoCheck` alone.
 struct SheetStudent {
-  std::string serial, name, gender, id, status;
+  std::string serial, name, gender, id;
+  PhotoStatus status = PhotoStatus::kNone;
   std::optional<std::string> photoCheck;  // the photo check's result, once it has run
   std::optional<std::string> photoPath;   // where the photo would be; a missing file shows 无照片
 };

@@ -1,7 +1,6 @@
 #include "followup/owed_photos.h"
 
 #include "base/text.h"
-#include "roster/class_check.h"
 
 namespace xj {
 
@@ -11,7 +10,7 @@ OwedPhotos ListOwedPhotos(const Roster& roster, std::string_view className) {
   if (result.students == 0) return result;
   std::string names;
   for (int row = 0; row < result.students; ++row) {
-    if (roster.Cell(row, k生成照片情况) == kStatusQualified) continue;
+    if (roster.Status(row) == PhotoStatus::kQualified) continue;
     ++result.owed;
     std::string_view name = TrimBlanks(roster.Cell(row, k姓名));
     if (!names.empty()) names += "、";

@@ -8,7 +8,6 @@
 #include "base/text.h"
 #include "photo/photo_rules.h"
 #include "photo/picture.h"
-#include "roster/class_check.h"
 #include "roster/photo_store.h"
 #include "settings/startup.h"
 
@@ -19,18 +18,17 @@ constexpr size_t kMostNamed = 10;
 
 std::string Dimensions(int width, int height) { return IntToText(width) + "×" + IntToText(height); }
 
-// The roster's status texts: the check's own where it has one.
-std::string_view StatusOf(PhotoFault fault) {
+PhotoStatus StatusOf(PhotoFault fault) {
   switch (fault) {
-    case PhotoFault::kMissing: return kStatusMissing;
-    case PhotoFault::kOutOfWindow: return kStatusOutOfRange;
-    case PhotoFault::kUnreadable: return "照片无法读取";
-    case PhotoFault::kNotJpeg: return "照片已损坏或不是JPEG";
-    case PhotoFault::kWrongSize: return "照片尺寸不符";
-    case PhotoFault::kShared: return "照片文件名重复";
+    case PhotoFault::kMissing: return PhotoStatus::kMissing;
+    case PhotoFault::kOutOfWindow: return PhotoStatus::kOutOfWindow;
+    case PhotoFault::kUnreadable: return PhotoStatus::kUnreadable;
+    case PhotoFault::kNotJpeg: return PhotoStatus::kNotJpeg;
+    case PhotoFault::kWrongSize: return PhotoStatus::kWrongSize;
+    case PhotoFault::kShared: return PhotoStatus::kShared;
     case PhotoFault::kNone: break;
   }
-  return kStatusQualified;
+  return PhotoStatus::kQualified;
 }
 
 std::string ReasonOf(const StudentFault& f, const ArchiveRules& rules, std::string_view sharedWith) {

@@ -46,7 +46,7 @@ struct StudentFault {
   int row = -1;
   PhotoCheck check;
   std::string fileName;  // the photo's name under the naming rule
-  std::string status;    // for the roster's status column
+  PhotoStatus status = PhotoStatus::kNone;  // for the roster's status column
   std::string reason;    // for the message, after the student's name
 };
 

@@ -82,7 +82,7 @@ int CheckClass(Roster& roster, const CheckOptions& options) {
     const std::string& id = roster.Cell(row, k身份证号码);
     const auto path = SafePhotoPath(options.runDirectory, options.withName, name, id);
     if (!path) {  // no photo can have that name
-      roster.SetStatus(row, kStatusMissing);
+      roster.SetStatus(row, PhotoStatus::kMissing);
       continue;
     }
     std::optional<uint64_t> bytes;
@@ -97,12 +97,12 @@ int CheckClass(Roster& roster, const CheckOptions& options) {
       if (exists) bytes = FileSizeOnDisk(*path);
     }
     if (!exists) {
-      roster.SetStatus(row, kStatusMissing);
+      roster.SetStatus(row, PhotoStatus::kMissing);
       continue;
     }
     const int64_t kb = KilobytesFromBytes(bytes.value_or(kUnknownFileSize));
     const bool passes = InSizeWindow(kb, options.minimumKb, options.maximumKb);
-    roster.SetStatus(row, passes ? kStatusQualified : kStatusOutOfRange);
+    roster.SetStatus(row, passes ? PhotoStatus::kQualified : PhotoStatus::kOutOfWindow);
     qualified += passes;
   }
   return qualified;

@@ -10,10 +10,6 @@
 
 namespace xj {
 
-inline constexpr std::string_view kStatusQualified = "合格";
-inline constexpr std::string_view kStatusOutOfRange = "图片文件大小不在要求范围内";
-inline constexpr std::string_view kStatusMissing = "照片不存在";
-
 struct CheckOptions {
   std::string runDirectory;
   bool withName = false;  // 图片文件名含姓名

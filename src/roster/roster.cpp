@@ -4,16 +4,28 @@
 
 namespace xj {
 
+const std::string& StatusText(PhotoStatus status) {
+  static const std::string kTexts[] = {
+      "",     "合格",           "不合格", "图片文件大小不在要求范围内", "照片不存在", "照片无法读取",
+      "照片已损坏或不是JPEG", "照片尺寸不符", "照片文件名重复",
+  };
+  return kTexts[static_cast<size_t>(status)];
+}
+
 const std::string& Roster::Cell(int row, int column) const {
   static const std::string kNone;
   if (row < 0 || row >= RowCount() || column < 0 || column >= kRosterColumnCount) return kNone;
   const auto r = static_cast<size_t>(row);
-  if (column == k生成照片情况) return statuses_[r];
+  if (column == k生成照片情况) return StatusText(statuses_[r]);
   if (column == k照片检查) return checks_[r];
   return rows_[r][static_cast<size_t>(column)];
 }
 
-bool Roster::SetStatus(int row, std::string_view status) {
+PhotoStatus Roster::Status(int row) const {
+  return row >= 0 && row < RowCount() ? statuses_[static_cast<size_t>(row)] : PhotoStatus::kNone;
+}
+
+bool Roster::SetStatus(int row, PhotoStatus status) {
   if (row < 0 || row >= RowCount()) return false;
   statuses_[static_cast<size_t>(row)] = status;
   return true;
@@ -27,7 +39,7 @@ bool Roster::SetPhotoCheck(int row, std::string_view result) {
 
 void Roster::Replace(std::vector<TemplateRow> rows) {
   rows_ = std::move(rows);
-  statuses_.assign(rows_.size(), std::string());
+  statuses_.assign(rows_.size(), PhotoStatus::kNone);
   checks_.assign(rows_.size(), std::string());
 }
 

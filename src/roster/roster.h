@@ -15,6 +15,23 @@ namespace xj {
 enum RosterColumn { k序号 = 0, k姓名 = 1, k性别 = 2, k身份证号码 = 3, k生成照片情况 = 4, k照片检查 = 5 };
 inline constexpr int kRosterColumnCount = 6;
 
+// A student's photo as the program last judged it (生成照片情况): kNone
+// until a check, a save or packing says otherwise.
+enum class PhotoStatus {
+  kNone,
+  kQualified,    // inside the size window
+  kFailed,       // a save that did not pass
+  kOutOfWindow,  // the file on disk is outside the size window
+  kMissing,      // no file, or an ID that cannot name one
+  kUnreadable,   // there, but another program holds it
+  kNotJpeg,      // not a JPEG, or one that cannot be decoded
+  kWrongSize,    // a JPEG of other pixel dimensions than the category's
+  kShared,       // another student's photo has the same file name
+};
+
+// The status column's text: the one place a status becomes words.
+const std::string& StatusText(PhotoStatus status);
+
 class Roster {
  public:
   int RowCount() const { return static_cast<int>(rows_.size()); }
@@ -22,7 +39,9 @@ class Roster {
   const std::string& Cell(int row, int column) const;
   // The photo status (生成照片情况) of student `row`; false, and nothing
   // changed, for a row that does not exist.
-  bool SetStatus(int row, std::string_view status);
+  bool SetStatus(int row, PhotoStatus status);
+  // kNone for a row that does not exist.
+  PhotoStatus Status(int row) const;
   // The photo check's result (照片检查) of student `row`, likewise.
   bool SetPhotoCheck(int row, std::string_view result);
   const std::string& PhotoCheck(int row) const { return Cell(row, k照片检查); }
@@ -33,7 +52,7 @@ class Roster {
 
  private:
   std::vector<TemplateRow> rows_;  // columns 序号 to 身份证号码
-  std::vector<std::string> statuses_;
+  std::vector<PhotoStatus> statuses_;
   std::vector<std::string> checks_;
 };
 

@@ -55,19 +55,25 @@ void CollectRemovable(const std::wstring& folder, std::wstring& list) {
 
 }  // namespace
 
-void ClassCheck::CheckAll() {
-  state_.qualifiedCount = 0;
+void ClassCheck::Withdraw(PackButton button) {
+  qualified_ = 0;
+  if (button == PackButton::kDisable) EnableWindow(Control(制压缩包), FALSE);
+}
+
+void ClassCheck::CheckAll(const PhotoSettings& settings) {
+  qualified_ = 0;
   const int rows = roster_.RowCount();
   if (rows == 0) {
     ShowMessage(window_, "一条学生数据也没有啊！", "提示：");
     return;
   }
-  // The option and the size window cannot change while the check runs on
-  // the GUI thread: read once, they are what every row would read.
-  const CheckOptions options{state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
-                             TextToInt(GetText(Control(图片最小编辑框))), TextToInt(GetText(Control(图片最大编辑框)))};
-  roster_.ChangeStatuses([&](Roster& roster) { state_.qualifiedCount = CheckClass(roster, options); });
-  const bool allPassed = state_.qualifiedCount == rows;
+  if (!settings.Fault().empty()) {
+    ShowMessage(window_, settings.Fault(), "提示：");
+    return;
+  }
+  const CheckOptions options{state_.runDirectory, settings.withName, settings.minimumKb, settings.maximumKb};
+  roster_.ChangeStatuses([&](Roster& roster) { qualified_ = CheckClass(roster, options); });
+  const bool allPassed = qualified_ == rows;
   ShowMessage(window_, allPassed ? "一键检测完毕，可以制作压缩包。" : "存在不合格照片，请修改。", "提示：");
   EnableWindow(Control(制压缩包), allPassed);
 
@@ -81,7 +87,7 @@ void ClassCheck::CheckAll() {
     for (int row = 0; row < rows; ++row) {
       // Emptied until judged again, so the column fills in as it goes.
       roster.SetPhotoCheck(row, "");
-      if (roster.Cell(row, k生成照片情况) == kStatusMissing) continue;
+      if (roster.Status(row) == PhotoStatus::kMissing) continue;
       const std::string& id = roster.Cell(row, k身份证号码);
       pending_.push_back({row, id});
       paths.push_back(PhotoPath(options.runDirectory, options.withName, roster.Cell(row, k姓名), id));
@@ -89,8 +95,7 @@ void ClassCheck::CheckAll() {
   });
   if (pending_.empty()) return;
   SetText(Control(一键检测), "检测 0%");
-  photoCheck_.Start(std::move(paths), TextToInt(GetText(Control(照片宽度编辑框))),
-                    TextToInt(GetText(Control(照片高度编辑框))));
+  photoCheck_.Start(std::move(paths), settings.width, settings.height);
   SetTimer(window_, 检测时钟, 100, nullptr);
 }
 
@@ -144,12 +149,11 @@ void ClassCheck::ClearPhotos() {
   // Nothing is left to pack.
   roster_.ChangeStatuses([](Roster& rows) {
     for (int row = 0; row < rows.RowCount(); ++row) {
-      rows.SetStatus(row, "");
+      rows.SetStatus(row, PhotoStatus::kNone);
       rows.SetPhotoCheck(row, "");
     }
   });
-  state_.qualifiedCount = 0;
-  EnableWindow(Control(制压缩包), FALSE);
+  Withdraw(PackButton::kDisable);
   if (!allMoved) ShowMessage(window_, "有些文件未能移到回收站，仍留在照片文件夹中。", "提示：");
 }
 

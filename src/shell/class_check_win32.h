@@ -5,17 +5,28 @@
 #include <string>
 #include <vector>
 
+#include "photo/photo_settings.h"
 #include "settings/app_state.h"
 #include "shell/photo_checker_win32.h"
 #include "shell/roster_list_win32.h"
 
 namespace xj {
 
+// What withdrawing the check does to 制压缩包: bringing a photo disables it,
+// a save leaves it as it is (packing still refuses until the next check).
+enum class PackButton { kKeep, kDisable };
+
 class ClassCheck {
  public:
-  ClassCheck(HWND window, AppState& state, RosterList& roster) : window_(window), state_(state), roster_(roster) {}
+  ClassCheck(HWND window, const AppState& state, RosterList& roster) : window_(window), state_(state), roster_(roster) {}
 
-  void CheckAll();
+  // Whether the class was checked since its photos last changed, with at
+  // least one passing: the archive's own check decides the rest.
+  bool MayPack() const { return qualified_ > 0; }
+  // A photo changed: the class must be checked again before it is packed.
+  void Withdraw(PackButton button);
+
+  void CheckAll(const PhotoSettings& settings);
   void ClearPhotos();
   // A tick of the photo check that follows the check's message, which
   // runs on threads of its own: the rows of the photos judged since the
@@ -26,8 +37,9 @@ class ClassCheck {
   HWND Control(int id) const { return GetDlgItem(window_, id); }
 
   HWND window_;
-  AppState& state_;
+  const AppState& state_;
   RosterList& roster_;
+  int qualified_ = 0;  // rows the last 一键检测 passed
   // The rows whose photos are judged, in the order of their files.
   struct Pending {
     int row;

@@ -61,17 +61,17 @@ void FollowUp::ShowMenu(HWND list, LPARAM at) const {
   DestroyMenu(menu);
 }
 
-bool FollowUp::OnCommand(int id) {
+bool FollowUp::OnCommand(int id, const PhotoSettings& settings) {
   switch (id) {
-    case 名单菜单::复制未交照片名单: CopyOwedPhotos(); return true;
-    case 名单菜单::生成核对表: WriteCheckSheet(); return true;
+    case 名单菜单::复制未交照片名单: CopyOwedPhotos(settings); return true;
+    case 名单菜单::生成核对表: WriteCheckSheet(settings); return true;
     case 名单菜单::打开照片文件夹: OpenPhotoFolder(); return true;
   }
   return false;
 }
 
-void FollowUp::CopyOwedPhotos() const {
-  const OwedPhotos owed = ListOwedPhotos(roster_.Students(), GetText(GetDlgItem(window_, 班级名称)));
+void FollowUp::CopyOwedPhotos(const PhotoSettings& settings) const {
+  const OwedPhotos owed = ListOwedPhotos(roster_.Students(), settings.className);
   if (!owed.text.empty() && !PutOnClipboard(window_, owed.text)) {
     ShowMessage(window_, "剪贴板正被其他程序占用，没有复制，请稍后再试。", kTitle);
     return;
@@ -79,8 +79,8 @@ void FollowUp::CopyOwedPhotos() const {
   ShowMessage(window_, OwedPhotosMessage(owed), kTitle);
 }
 
-void FollowUp::WriteCheckSheet() const {
-  const ClassFile file = ClassFileFor(GetText(GetDlgItem(window_, 班级名称)), "照片核对表.html", "核对表");
+void FollowUp::WriteCheckSheet(const PhotoSettings& settings) const {
+  const ClassFile file = ClassFileFor(settings.className, "照片核对表.html", "核对表");
   if (file.refusal) {
     ShowMessage(window_, *file.refusal, kTitle);
     return;
@@ -92,10 +92,8 @@ void FollowUp::WriteCheckSheet() const {
   const HCURSOR before = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   SYSTEMTIME now{};
   GetLocalTime(&now);
-  const bool withName = SendMessageW(GetDlgItem(window_, 图片文件名含姓名选择框), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  const std::string html =
-      CheckSheetHtml({file.className, ChineseDate(now.wYear, now.wMonth, now.wDay)},
-                     SheetStudentsOf(roster_.Students(), state_.runDirectory, withName));
+  const std::string html = CheckSheetHtml({file.className, ChineseDate(now.wYear, now.wMonth, now.wDay)},
+                                          SheetStudentsOf(roster_.Students(), state_.runDirectory, settings.withName));
   const std::string path = JoinPath(state_.runDirectory, file.fileName);
   const bool written = ReplaceFileContents(path, html);
   SetCursor(before);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "photo/photo_settings.h"
 #include "settings/app_state.h"
 #include "shell/roster_list_win32.h"
 
@@ -21,11 +22,11 @@ class FollowUp {
   // when the keyboard asked (the menu key, Shift+F10).
   void ShowMenu(HWND list, LPARAM at) const;
   // The menu's items; false for any other command.
-  bool OnCommand(int id);
+  bool OnCommand(int id, const PhotoSettings& settings);
 
  private:
-  void CopyOwedPhotos() const;
-  void WriteCheckSheet() const;
+  void CopyOwedPhotos(const PhotoSettings& settings) const;
+  void WriteCheckSheet(const PhotoSettings& settings) const;
   void OpenPhotoFolder() const;
   // The shell's "open" on a file or folder; false when nothing opened it.
   bool OpenWithShell(const std::string& path, const wchar_t* verb) const;

@@ -198,7 +198,6 @@ void MainWindow::RunStartup() {
   SetText(hwnd_, kMainWindowCaption);
   state_.runDirectory = ProgramFolder();
   state_.settingsPath = SettingsPathFor(state_.runDirectory);
-  state_.qualifiedCount = 0;
   // What a run that was killed could not remove at its end.
   RemoveStaleTemporaryFiles(state_.runDirectory);
   RemoveNamedTemporaryFiles();
@@ -209,7 +208,9 @@ void MainWindow::RunStartup() {
   DragAcceptFiles(hwnd_, TRUE);
   state_.previewCanvas = Control(画板1);
   presets_.emplace(hwnd_, *settings_, preview_);
-  saver_.emplace(hwnd_, state_, preview_, roster_, gui_, [this](int quality) { presets_->ShowCompression(quality); });
+  classCheck_.emplace(hwnd_, state_, roster_);
+  saver_.emplace(hwnd_, state_, preview_, roster_, *classCheck_, gui_,
+                 [this](int quality) { presets_->ShowCompression(quality); });
   framing_.emplace(hwnd_);
   SetChecked(Control(自动取景选择框), settings_->ReadValue(keys::k位置设置, keys::k自动取景) == "1");
   backdrop_.emplace(hwnd_, *framing_);
@@ -221,11 +222,10 @@ void MainWindow::RunStartup() {
     framing_->Apply(preview_, false);
     backdrop_->Turned(preview_, quarters);
   });
-  intake_.emplace(hwnd_, state_, preview_, roster_, *saver_, *framing_, *backdrop_,
+  intake_.emplace(hwnd_, state_, preview_, roster_, *classCheck_, *saver_, *framing_, *backdrop_,
                   [this](const std::string& folder) { OpenBatch(folder); });
-  classCheck_.emplace(hwnd_, state_, roster_);
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
-  packaging_.emplace(hwnd_, state_, roster_, preview_);
+  packaging_.emplace(hwnd_, state_, roster_, *classCheck_);
   followUp_.emplace(hwnd_, state_, roster_);
   camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); },
                   [this] {
@@ -256,7 +256,7 @@ void MainWindow::OnDestroy() {
 
 void MainWindow::OnDropFiles(HDROP drop) {
   if (intake_) {
-    intake_->Dropped(drop);
+    intake_->Dropped(drop, presets_->Current());
   } else {
     DragFinish(drop);
   }
@@ -272,25 +272,24 @@ void MainWindow::OnCommand(int id, int code) {
     return;
   }
   if (!presets_ || presets_->OnCommand(id, code) || code != BN_CLICKED) return;
-  if (followUp_ && followUp_->OnCommand(id)) return;
+  const PhotoSettings settings = presets_->Current();
+  if (followUp_ && followUp_->OnCommand(id, settings)) return;
   switch (id) {
-    case 选择照片: intake_->ChooseFile(); break;
-    case 保存照片: saver_->SaveCurrentPhoto(); break;
+    case 选择照片: intake_->ChooseFile(settings); break;
+    case 保存照片: saver_->SaveCurrentPhoto(settings); break;
     case 导入模板:
-      templateImport_->Import();
+      templateImport_->Import(settings.upperX);
       // 批量导入 needs students to match photos to.
       EnableWindow(Control(批量导入), roster_.RowCount() > 0);
       break;
-    case 一键检测: classCheck_->CheckAll(); break;
-    case 制压缩包: packaging_->OnClick(); break;
+    case 一键检测: classCheck_->CheckAll(settings); break;
+    case 制压缩包: packaging_->OnClick(settings); break;
     case 清空照片: classCheck_->ClearPhotos(); break;
     case 自动取景选择框:
-      settings_->WriteValue(keys::k位置设置, keys::k自动取景, IsChecked(Control(自动取景选择框)) ? "1" : "0");
+      settings_->WriteValue(keys::k位置设置, keys::k自动取景, framing_->Enabled() ? "1" : "0");
       framing_->Toggled(backdrop_->Colour().has_value());
       break;
-    case 批量导入:
-      if (const std::string folder = PickFolder(hwnd_); !folder.empty()) OpenBatch(folder);
-      break;
+    case 批量导入: OpenBatch(""); break;
     case 摄像头拍照单选框: OpenCamera(); break;
     case 公告:
       if (bulletin_) bulletin_->OpenAnnouncement();
@@ -305,7 +304,7 @@ void MainWindow::OnHorizontalScroll(HWND slider, int code) {
 }
 
 LRESULT MainWindow::OnNotify(const NMHDR& header) {
-  if (header.code == UDN_DELTAPOS) return OnSpinArrows(header);
+  if (header.code == UDN_DELTAPOS) return presets_ ? presets_->OnSpinArrows(header) : 0;
   if (header.idFrom == 广告超级链接框) return OpenClickedLink(header);
   if (header.idFrom == 信息列表框) {
     if (LRESULT answer = 0; roster_.Answer(header, answer)) return answer;
@@ -319,24 +318,12 @@ void MainWindow::OnTimer(UINT_PTR id) {
   if (id == 检测时钟 && classCheck_) classCheck_->CheckPhotosStep();
 }
 
-LRESULT MainWindow::OnSpinArrows(const NMHDR& header) {
-  for (const SpinSpec& s : MainWindowSpins()) {
-    if (header.idFrom != static_cast<UINT_PTR>(s.arrows)) continue;
-    const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
-    HWND edit = Control(s.edit);
-    const int value = std::clamp(TextToInt(GetText(edit)) + change.iDelta, s.min, s.max);
-    SetText(edit, IntToText(value));
-    return TRUE;  // the box's text is the number; the arrows keep no count
-  }
-  return 0;
-}
-
 void MainWindow::OnCurrentRowChanged() {
   const int row = roster_.CurrentRow();
   SetText(Control(标签4), StudentLabel(roster_.Cell(row, k姓名), roster_.Cell(row, k性别)));
   SetText(Control(标签5), IdLabel(roster_.Cell(row, k身份证号码)));
   if (framing_) framing_->ClearVerdict();  // it spoke of the last student's picture
-  const auto path = SafePhotoPath(state_.runDirectory, IsChecked(Control(图片文件名含姓名选择框)),
+  const auto path = SafePhotoPath(state_.runDirectory, presets_ && presets_->Current().withName,
                                   roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码));
   if (path && FileExists(*path)) {
     preview_.ShowFile(*path, false, true);
@@ -350,20 +337,17 @@ void MainWindow::OnContextMenu(HWND from, LPARAM at) {
   if (from == Control(信息列表框) && followUp_) followUp_->ShowMenu(from, at);
 }
 
-void MainWindow::OpenBatch(const std::string& folder) {
-  BatchWindow::Settings settings;
-  settings.runDirectory = state_.runDirectory;
-  settings.withName = IsChecked(Control(图片文件名含姓名选择框));
-  settings.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
-  settings.searchQuality = IsChecked(Control(自动压缩选择框));
-  settings.minimumKb = TextToInt(GetText(Control(图片最小编辑框)));
-  settings.maximumKb = TextToInt(GetText(Control(图片最大编辑框)));
-  settings.width = preview_.State().Pixels().Width();
-  settings.height = preview_.State().Pixels().Height();
-  settings.backdrop = backdrop_->Colour();
+void MainWindow::OpenBatch(std::string folder) {
+  const BatchWindow::Settings settings{state_.runDirectory, presets_->Current(), backdrop_->Colour()};
+  // Told before a folder is picked: nothing could be saved.
+  if (!settings.photo.Fault().empty()) {
+    ShowMessage(hwnd_, settings.photo.Fault(), "提示：");
+    return;
+  }
+  if (folder.empty()) folder = PickFolder(hwnd_);
+  if (folder.empty()) return;
   BatchWindow::Run(hwnd_, static_cast<HFONT>(font_.get()), folder, roster_, settings);
-  state_.qualifiedCount = 0;
-  EnableWindow(Control(制压缩包), FALSE);
+  classCheck_->Withdraw(PackButton::kDisable);
 }
 
 void MainWindow::OpenCamera() {

@@ -54,12 +54,12 @@ class MainWindow {
   void OnCommand(int id, int code);
   void OnHorizontalScroll(HWND slider, int code);
   LRESULT OnNotify(const NMHDR& header);
-  LRESULT OnSpinArrows(const NMHDR& header);
   void OnCurrentRowChanged();
   void OnContextMenu(HWND from, LPARAM at);
   void OpenCamera();
-  // 批量导入照片 for a folder, with the settings the window shows now.
-  void OpenBatch(const std::string& folder);
+  // 批量导入照片 for a folder (picked first when empty), with the settings
+  // the window shows now.
+  void OpenBatch(std::string folder);
   void OnTimer(UINT_PTR id);
 
   void CreateControls();

@@ -90,12 +90,11 @@ void Packaging::Refuse(const ArchivePlan& plan) {
   roster_.ChangeStatuses([&](Roster& rows) {
     for (const StudentFault& fault : plan.faults) rows.SetStatus(fault.row, fault.status);
   });
-  state_.qualifiedCount = 0;
-  EnableWindow(Control(制压缩包), FALSE);
+  classCheck_.Withdraw(PackButton::kDisable);
   ShowMessage(window_, FaultMessage(roster_.Students(), plan.faults), "温馨提示：");
 }
 
-void Packaging::OnClick() {
+void Packaging::OnClick(const PhotoSettings& settings) {
   if (running_) return;
   running_ = true;
   struct Done {
@@ -103,12 +102,16 @@ void Packaging::OnClick() {
     ~Done() { running = false; }
   } done{running_};
 
-  if (state_.qualifiedCount <= 0) {
+  if (!classCheck_.MayPack()) {
     ShowMessage(window_, "未进行一键检测或存在不合格照片！", "提示：");
     return;
   }
-  // The class name is read once: the box takes input while packing runs.
-  const ClassFile classFile = ClassFileFor(GetText(Control(班级名称)), ".zip", "压缩包");
+  if (!settings.Fault().empty()) {
+    ShowMessage(window_, settings.Fault(), "提示：");
+    return;
+  }
+  // The class name is taken once: the box takes input while packing runs.
+  const ClassFile classFile = ClassFileFor(settings.className, ".zip", "压缩包");
   if (classFile.refusal) {
     ShowMessage(window_, *classFile.refusal, "提示：");
     return;
@@ -117,12 +120,8 @@ void Packaging::OnClick() {
     return;
   // Checked now, not at the last 一键检测: photos can change in between,
   // from another copy of the program or from Explorer.
-  const ArchiveRules rules{state_.runDirectory,
-                           IsChecked(Control(图片文件名含姓名选择框)),
-                           preview_.PhotoWidth(),
-                           preview_.PhotoHeight(),
-                           TextToInt(GetText(Control(图片最小编辑框))),
-                           TextToInt(GetText(Control(图片最大编辑框)))};
+  const ArchiveRules rules{state_.runDirectory, settings.withName, settings.width,
+                           settings.height,     settings.minimumKb, settings.maximumKb};
   const ArchivePlan plan = PlanClassArchive(roster_.Students(), rules);
   if (!plan.faults.empty()) {
     Refuse(plan);

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "pack/class_archive.h"
+#include "photo/photo_settings.h"
 #include "settings/app_state.h"
-#include "shell/preview_pane_win32.h"
+#include "shell/class_check_win32.h"
 #include "shell/roster_list_win32.h"
 
 namespace xj {
@@ -33,13 +34,13 @@ void ShowInFolder(const std::string& path);
 
 class Packaging {
  public:
-  Packaging(HWND window, AppState& state, RosterList& roster, const PreviewPane& preview)
-      : window_(window), state_(state), roster_(roster), preview_(preview) {}
+  Packaging(HWND window, const AppState& state, RosterList& roster, ClassCheck& classCheck)
+      : window_(window), state_(state), roster_(roster), classCheck_(classCheck) {}
 
   // The click on 制压缩包. A click while a run is under way is ignored: the
   // run lets the window handle its messages, and two runs must not write
   // the same archive.
-  void OnClick();
+  void OnClick(const PhotoSettings& settings);
 
  private:
   HWND Control(int id) const { return GetDlgItem(window_, id); }
@@ -49,9 +50,9 @@ class Packaging {
   void Refuse(const ArchivePlan& plan);
 
   HWND window_;
-  AppState& state_;
+  const AppState& state_;
   RosterList& roster_;
-  const PreviewPane& preview_;
+  ClassCheck& classCheck_;
   bool running_ = false;
 };
 

@@ -9,8 +9,8 @@
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
-#include "photo/photo_rules.h"
 #include "photo/face_framing.h"
+#include "photo/photo_rules.h"
 #include "roster/named_student.h"
 #include "roster/photo_store.h"
 #include "settings/startup.h"
@@ -37,20 +37,20 @@ PhotoIntake::Student PhotoIntake::Current() const {
   return {row, roster_.Cell(row, k身份证号码), roster_.Cell(row, k姓名)};
 }
 
-void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::string& source) {
-  if (!IsChecked(Control(只改名文件选择框))) return;
+void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::string& source,
+                                        const PhotoSettings& settings) {
+  if (!settings.onlyRename) return;
   if (student.id.empty()) {
     ShowMessage(window_, "您没有选择学生！", "提示！");
     return;
   }
-  const bool withName = IsChecked(Control(图片文件名含姓名选择框));
-  const std::string fileName = PhotoFileName(withName, student.name, student.id);
+  const std::string fileName = PhotoFileName(settings.withName, student.name, student.id);
   if (const auto fault = FileNameFault(fileName)) {
     ShowMessage(window_, "照片文件名“" + fileName + "”" + *fault + "，请修改这位学生的身份证号或姓名。", "提示！");
     return;
   }
-  const std::string target = PhotoPath(state_.runDirectory, withName, student.name, student.id);
-  EnableWindow(Control(制压缩包), FALSE);
+  const std::string target = PhotoPath(state_.runDirectory, settings.withName, student.name, student.id);
+  classCheck_.Withdraw(PackButton::kDisable);
   EnsurePhotoFolder(state_.runDirectory);
   if (!CopyFileReplacing(source, target)) {
     const DWORD error = GetLastError();
@@ -64,12 +64,11 @@ void PhotoIntake::CopyUnderStudentsName(const Student& student, const std::strin
   }
   const PixelCanvas& size = preview_.State().Pixels();
   roster_.SetPhotoCheck(student.row, CheckPhotoFileAt(target, size.Width(), size.Height()));
-  if (IsChecked(Control(高速选择框))) roster_.SelectRow(student.row + 1);
+  if (settings.fast) roster_.SelectRow(student.row + 1);
 }
 
-void PhotoIntake::ChooseFile() {
-  state_.qualifiedCount = 0;
-  EnableWindow(Control(制压缩包), FALSE);
+void PhotoIntake::ChooseFile(const PhotoSettings& settings) {
+  classCheck_.Withdraw(PackButton::kDisable);
 
   std::wstring filter = Widen(PhotoDialogFilter());
   std::replace(filter.begin(), filter.end(), L'|', L'\0');
@@ -87,8 +86,8 @@ void PhotoIntake::ChooseFile() {
   ConfirmStudent(path);
 
   EnableWindow(Control(滑块条1), TRUE);
-  ShowPhoto(path, false);
-  CopyUnderStudentsName(Current(), path);
+  ShowPhoto(path, false, settings.onlyRename);
+  CopyUnderStudentsName(Current(), path, settings);
 }
 
 void PhotoIntake::ConfirmStudent(const std::string& path) {
@@ -106,24 +105,24 @@ bool PhotoIntake::SaveWithoutFace() const {
   return ShowMessage(window_, FramingVerdict(lastFraming_) + "。仍然保存这张照片吗？", "提示！", MessageButtons::kYesNo);
 }
 
-bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset) {
+bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset, bool onlyRename) {
   framing_.ClearVerdict();
   lastFraming_ = {};
   const PictureResult shown = preview_.ShowFile(path, keepOffset, false);
   if (shown.fault == PictureFault::kNone) {
     // Only-rename copies the file as it is: the preview shows it so.
-    const bool laid = !IsChecked(Control(只改名文件选择框));
+    const bool laid = !onlyRename;
     if (laid) backdrop_.Arriving(preview_);
     lastFraming_ = framing_.Apply(preview_);
     if (laid) backdrop_.Lay(preview_, framing_.Enabled() ? &framing_.LastFaces() : nullptr);
     return true;
   }
   // Only-rename copies the file as it is, shown or not.
-  if (!IsChecked(Control(只改名文件选择框))) ShowMessage(window_, PictureFaultMessage(path, shown), "提示！");
+  if (!onlyRename) ShowMessage(window_, PictureFaultMessage(path, shown), "提示！");
   return false;
 }
 
-void PhotoIntake::Dropped(HDROP drop) {
+void PhotoIntake::Dropped(HDROP drop, const PhotoSettings& settings) {
   const std::string text = DroppedText(drop);
   DragFinish(drop);
   Student student = Current();
@@ -132,7 +131,7 @@ void PhotoIntake::Dropped(HDROP drop) {
     openFolder_(text);
     return;
   }
-  state_.qualifiedCount = 0;
+  classCheck_.Withdraw(PackButton::kKeep);
   if (kind == 0) {
     ShowMessage(window_, RefusedDropMessage(), "提示：");
     return;
@@ -147,10 +146,9 @@ void PhotoIntake::Dropped(HDROP drop) {
     return;
   }
   EnableWindow(Control(滑块条1), TRUE);
-  const bool shown = ShowPhoto(text, true);
-  CopyUnderStudentsName(student, text);
-  if (shown && IsChecked(Control(高速选择框)) && !IsChecked(Control(只改名文件选择框)) && SaveWithoutFace())
-    saver_.SaveInBackground();
+  const bool shown = ShowPhoto(text, true, settings.onlyRename);
+  CopyUnderStudentsName(student, text, settings);
+  if (shown && settings.fast && !settings.onlyRename && SaveWithoutFace()) saver_.SaveInBackground(settings);
 }
 
 }  // namespace xj

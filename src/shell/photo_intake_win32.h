@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "photo/photo_settings.h"
 #include "settings/app_state.h"
 #include "shell/auto_framing_win32.h"
 #include "shell/backdrop_win32.h"
@@ -21,19 +22,21 @@ namespace xj {
 class PhotoIntake {
  public:
   // `openFolder` takes a folder dropped on the window (the batch intake).
-  PhotoIntake(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, PhotoSaver& saver,
-              AutoFraming& framing, Backdrop& backdrop, std::function<void(const std::string&)> openFolder)
+  PhotoIntake(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, ClassCheck& classCheck,
+              PhotoSaver& saver, AutoFraming& framing, Backdrop& backdrop,
+              std::function<void(const std::string&)> openFolder)
       : window_(window),
         state_(state),
         preview_(preview),
         roster_(roster),
+        classCheck_(classCheck),
         saver_(saver),
         framing_(framing),
         backdrop_(backdrop),
         openFolder_(std::move(openFolder)) {}
 
-  void ChooseFile();
-  void Dropped(HDROP drop);
+  void ChooseFile(const PhotoSettings& settings);
+  void Dropped(HDROP drop, const PhotoSettings& settings);
 
  private:
   struct Student {
@@ -45,7 +48,9 @@ class PhotoIntake {
   Student Current() const;
   // Shows the file as the student's photo; when it cannot be shown, the
   // preview is cleared and the user told why. True when it shows.
-  bool ShowPhoto(const std::string& path, bool keepOffset);
+  // Only-rename copies the file as it is: it is shown so, and one that
+  // cannot be shown is copied all the same, without a word.
+  bool ShowPhoto(const std::string& path, bool keepOffset, bool onlyRename);
   // When the file's name names another student than the selected one, asks
   // whether it is still for the selected one; 否 selects the named student
   // instead.
@@ -53,12 +58,13 @@ class PhotoIntake {
   // Fast mode: whether the photo just shown is to be saved at once.
   bool SaveWithoutFace() const;
   // Only-rename mode: the file is copied unchanged under the student's name.
-  void CopyUnderStudentsName(const Student& student, const std::string& source);
+  void CopyUnderStudentsName(const Student& student, const std::string& source, const PhotoSettings& settings);
 
   HWND window_;
   AppState& state_;
   PreviewPane& preview_;
   RosterList& roster_;
+  ClassCheck& classCheck_;
   PhotoSaver& saver_;
   AutoFraming& framing_;
   Backdrop& backdrop_;

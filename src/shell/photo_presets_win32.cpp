@@ -10,6 +10,7 @@
 #include "photo/photo_rules.h"
 #include "settings/settings_keys.h"
 #include "shell/control_ids.h"
+#include "shell/main_window_layout.h"
 #include "shell/samples_win32.h"
 
 namespace xj {
@@ -53,6 +54,34 @@ bool PhotoPresets::OnCommand(int id, int code) {
       return true;
   }
   return false;
+}
+
+PhotoSettings PhotoPresets::Current() const {
+  PhotoSettingsFields fields;
+  fields.width = GetText(Control(照片宽度编辑框));
+  fields.height = GetText(Control(照片高度编辑框));
+  fields.minimumKb = GetText(Control(图片最小编辑框));
+  fields.maximumKb = GetText(Control(图片最大编辑框));
+  fields.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
+  fields.searchQuality = IsChecked(Control(自动压缩选择框));
+  fields.onlyRename = IsChecked(Control(只改名文件选择框));
+  fields.withName = IsChecked(Control(图片文件名含姓名选择框));
+  fields.fast = IsChecked(Control(高速选择框));
+  fields.upperX = IsChecked(Control(大写X选择框));
+  fields.className = GetText(Control(班级名称));
+  return ReadPhotoSettings(fields);
+}
+
+LRESULT PhotoPresets::OnSpinArrows(const NMHDR& header) {
+  for (const SpinSpec& s : MainWindowSpins()) {
+    if (header.idFrom != static_cast<UINT_PTR>(s.arrows)) continue;
+    const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
+    HWND edit = Control(s.edit);
+    const int value = std::clamp(TextToInt(GetText(edit)) + change.iDelta, s.min, s.max);
+    SetText(edit, IntToText(value));
+    return TRUE;  // the box's text is the number; the arrows keep no count
+  }
+  return 0;
 }
 
 void PhotoPresets::OnCompressionScroll(int code) {

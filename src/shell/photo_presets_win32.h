@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include "photo/photo_settings.h"
 #include "photo/photo_spec.h"
 #include "settings/settings_file.h"
 #include "shell/preview_pane_win32.h"
@@ -15,9 +16,17 @@ class PhotoPresets {
   PhotoPresets(HWND window, const SettingsFile& settings, PreviewPane& preview)
       : window_(window), settings_(settings), preview_(preview) {}
 
+  // What the group's controls say now, checked: the one place that reads
+  // them for the rest of the program. Read when asked, so a control moved
+  // without a notification is read as it stands.
+  PhotoSettings Current() const;
+
   // WM_COMMAND of the controls this owns; false for any other control.
   bool OnCommand(int id, int code);
   void OnCompressionScroll(int code);
+  // UDN_DELTAPOS of the size boxes' arrows: the box's text moves by the
+  // step, inside the arrows' range; 0 for arrows this does not own.
+  LRESULT OnSpinArrows(const NMHDR& header);
   // The slider at `quality`, with its label and the stored setting.
   void ShowCompression(int quality);
 

@@ -67,7 +67,7 @@ std::optional<std::string> HoldReplaced(const std::string& target) {
 
 }  // namespace
 
-std::optional<PhotoSaver::Job> PhotoSaver::Begin() {
+std::optional<PhotoSaver::Job> PhotoSaver::Begin(const PhotoSettings& settings) {
   Job job;
   job.row = roster_.CurrentRow();
   const std::string id = roster_.Cell(job.row, k身份证号码);
@@ -78,31 +78,24 @@ std::optional<PhotoSaver::Job> PhotoSaver::Begin() {
   if (id.empty()) return refuse("您没有选择学生！");
   // A size that is none leaves an empty preview: say so before the
   // preview's content, which it emptied.
-  if (!NumberInRange(GetText(Control(照片宽度编辑框)), 1, kMaxPhotoSide) ||
-      !NumberInRange(GetText(Control(照片高度编辑框)), 1, kMaxPhotoSide))
-    return refuse("照片的宽度和高度须是 1 到 " + IntToText(kMaxPhotoSide) + " 之间的数字。");
+  if (!settings.sizeFault.empty()) return refuse(settings.sizeFault);
   if (!preview_.ShowsPhoto()) return refuse(kNoPhotoToSave);
-  const auto minimum = NumberInRange(GetText(Control(图片最小编辑框)), INT32_MIN, INT32_MAX);
-  const auto maximum = NumberInRange(GetText(Control(图片最大编辑框)), INT32_MIN, INT32_MAX);
-  if (!minimum || !maximum) return refuse("照片大小的最小值和最大值须是数字。");
-  // Both bounds are excluded: a window narrower than 2 KB holds no size.
-  if (int64_t{*maximum} - *minimum < 2) return refuse("照片大小的最小值须小于最大值。");
-  const bool withName = IsChecked(Control(图片文件名含姓名选择框));
+  if (!settings.windowFault.empty()) return refuse(settings.windowFault);
   const std::string name = roster_.Cell(job.row, k姓名);
-  const std::string fileName = PhotoFileName(withName, name, id);
+  const std::string fileName = PhotoFileName(settings.withName, name, id);
   if (const auto fault = FileNameFault(fileName))
     return refuse("照片文件名“" + fileName + "”" + *fault + "，请修改这位学生的身份证号或姓名。");
   // The gap is filed as background: the teacher sees it before it is.
   if (!preview_.State().CoversPreview() &&
       !ShowMessage(window_, kAskUncovered, "请您确认：", MessageButtons::kYesNo))
     return std::nullopt;
-  job.target = PhotoPath(state_.runDirectory, withName, name, id);
+  job.target = PhotoPath(state_.runDirectory, settings.withName, name, id);
   job.pixels = preview_.State().Pixels();
   job.sourceScale = preview_.State().Zoom();
-  job.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
-  job.searchQuality = IsChecked(Control(自动压缩选择框));
-  job.minimumKb = *minimum;
-  job.maximumKb = *maximum;
+  job.quality = settings.quality;
+  job.searchQuality = settings.searchQuality;
+  job.minimumKb = static_cast<int>(settings.minimumKb);
+  job.maximumKb = static_cast<int>(settings.maximumKb);
   // A photo folder deleted while the program runs is made again.
   EnsurePhotoFolder(state_.runDirectory);
   return job;
@@ -150,12 +143,12 @@ bool PhotoSaver::Keep(const Job& job) {
 void PhotoSaver::Finish(const Job& job) {
   if (Keep(job)) {
     if (job.searchQuality) showQuality_(job.quality);
-    roster_.SetStatus(job.row, "合格");
+    roster_.SetStatus(job.row, PhotoStatus::kQualified);
     // Told, never refused: the teacher decides.
     roster_.SetPhotoCheck(job.row, CheckSavedPhoto(job.pixels, job.sourceScale));
     roster_.SelectRow(job.row + 1);
   } else {
-    roster_.SetStatus(job.row, "不合格");
+    roster_.SetStatus(job.row, PhotoStatus::kFailed);
     roster_.SetPhotoCheck(job.row, "");
     const bool inWindow = job.written && InSizeWindow(job.kb, job.minimumKb, job.maximumKb);
     std::string text = "转换后的照片不合格，请修改压缩比后重新保存！";
@@ -172,22 +165,22 @@ void PhotoSaver::Finish(const Job& job) {
     ShowMessage(window_, text, "提示！");
   }
   preview_.ClearPreview();
-  state_.qualifiedCount = 0;
+  classCheck_.Withdraw(PackButton::kKeep);
 }
 
-void PhotoSaver::SaveCurrentPhoto() {
+void PhotoSaver::SaveCurrentPhoto(const PhotoSettings& settings) {
   if (Saving(roster_.CurrentRow())) {
     ShowMessage(window_, kStillSaving, "提示！");
     return;
   }
-  auto job = Begin();
+  auto job = Begin(settings);
   if (!job) return;
   Encode(*job);
   Finish(*job);
 }
 
-void PhotoSaver::SaveInBackground() {
-  auto job = Begin();
+void PhotoSaver::SaveInBackground(const PhotoSettings& settings) {
+  auto job = Begin(settings);
   if (!job) return;
   savingRows_.insert(job->row);
   std::thread([this, job = std::move(*job)]() mutable {

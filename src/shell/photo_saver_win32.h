@@ -8,7 +8,9 @@
 #include <string>
 
 #include "base/gui_thread_win32.h"
+#include "photo/photo_settings.h"
 #include "settings/app_state.h"
+#include "shell/class_check_win32.h"
 #include "shell/preview_pane_win32.h"
 #include "shell/roster_list_win32.h"
 
@@ -18,22 +20,23 @@ class PhotoSaver {
  public:
   // `showQuality` moves the compression slider to a quality that automatic
   // compression chose.
-  PhotoSaver(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, const GuiThread& gui,
-             std::function<void(int)> showQuality)
+  PhotoSaver(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, ClassCheck& classCheck,
+             const GuiThread& gui, std::function<void(int)> showQuality)
       : window_(window),
         state_(state),
         preview_(preview),
         roster_(roster),
+        classCheck_(classCheck),
         gui_(gui),
         showQuality_(std::move(showQuality)) {}
 
   // The click on 保存照片.
-  void SaveCurrentPhoto();
+  void SaveCurrentPhoto(const PhotoSettings& settings);
 
   // Fast mode: the student and the picture just painted are taken now, on
   // the GUI thread; encoding runs on a thread of its own, and the verdict
   // comes back to the GUI thread. Returns at once.
-  void SaveInBackground();
+  void SaveInBackground(const PhotoSettings& settings);
 
   // GUI thread: whether a fast-mode save for this row is still running.
   bool Saving(int row) const { return savingRows_.count(row) > 0; }
@@ -64,10 +67,9 @@ class PhotoSaver {
   static bool Keep(const Job& job);
 
  private:
-  HWND Control(int id) const { return GetDlgItem(window_, id); }
   // GUI thread: nullopt, after telling the user, when nothing can be saved
   // (no student, no photo, a size or name that cannot be); no row changes.
-  std::optional<Job> Begin();
+  std::optional<Job> Begin(const PhotoSettings& settings);
   // GUI thread: the verdict, the roster, the preview.
   void Finish(const Job& job);
 
@@ -75,6 +77,7 @@ class PhotoSaver {
   AppState& state_;
   PreviewPane& preview_;
   RosterList& roster_;
+  ClassCheck& classCheck_;
   const GuiThread& gui_;
   std::function<void(int)> showQuality_;
   std::set<int> savingRows_;  // rows whose fast-mode save has not finished

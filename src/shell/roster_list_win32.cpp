@@ -45,7 +45,7 @@ void RosterList::Replace(std::vector<TemplateRow> rows) {
   ListView_SetItemCountEx(list_, roster_.RowCount(), 0);
 }
 
-void RosterList::SetStatus(int row, std::string_view status) {
+void RosterList::SetStatus(int row, PhotoStatus status) {
   if (roster_.SetStatus(row, status)) ListView_RedrawItems(list_, row, row);
 }
 

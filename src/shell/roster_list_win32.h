@@ -30,7 +30,7 @@ class RosterList {
   void Replace(std::vector<TemplateRow> rows);
   // The photo status (生成照片情况) of student `row`, shown at once; a row
   // that does not exist changes nothing.
-  void SetStatus(int row, std::string_view status);
+  void SetStatus(int row, PhotoStatus status);
   // The photo check's result (照片检查) of student `row`, shown at once.
   void SetPhotoCheck(int row, std::string_view result);
   // Runs `changes` on the roster's statuses, then redraws the list once.

@@ -10,7 +10,7 @@
 
 namespace xj {
 
-void TemplateImport::Import() {
+void TemplateImport::Import(bool upperX) {
   const std::string path = FindTemplate(state_.runDirectory);
   if (path.empty()) {
     ShowMessage(window_, "未找到模板文件：数据模板.xls！", "信息：");
@@ -31,7 +31,7 @@ void TemplateImport::Import() {
   }
 
   ImportedRows imported = ReadRosterRows(*sheet);
-  if (IsChecked(GetDlgItem(window_, 大写X选择框))) UpperFirstXOfIds(imported.rows);
+  if (upperX) UpperFirstXOfIds(imported.rows);
   roster_.Replace(std::move(imported.rows));
   roster_.SelectRow(TextToInt(settings_.ReadValue(keys::k位置设置, keys::k当前位置)));
   roster_.ScrollIntoView(TextToInt(settings_.ReadValue(keys::k位置设置, keys::k当前位置)));

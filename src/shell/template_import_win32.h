@@ -14,7 +14,8 @@ class TemplateImport {
   TemplateImport(HWND window, const AppState& state, const SettingsFile& settings, RosterList& roster)
       : window_(window), state_(state), settings_(settings), roster_(roster) {}
 
-  void Import();
+  // `upperX`: 大写X is checked.
+  void Import(bool upperX);
 
  private:
   HWND window_;

@@ -42,7 +42,7 @@ Fixture MakeClass(const test::TempDir& dir) {
     if (row == 6) s.name = "<script>document.title='脚本已运行';document.body.innerHTML=''</script>&甲";
     s.gender = row % 2 ? "女" : "男";
     s.id = "1101012009010100" + std::to_string(10 + row);
-    s.status = row == 3 ? "照片不存在" : "合格";
+    s.status = row == 3 ? PhotoStatus::kMissing : PhotoStatus::kQualified;
     if (row == 5) s.photoCheck = "背景颜色合格";
     s.photoPath = JoinPath(dir / "images", s.id + ".jpg");
     if (row != 3) {

@@ -157,7 +157,8 @@ TEST(PlanClassArchive, PacksTheRostersPhotosAndOnlyThose) {
     std::map<int, PhotoFault> faults;
     for (const StudentFault& f : plan.faults) {
       faults[f.row] = f.check.fault;
-      EXPECT_FALSE(f.status.empty());
+      EXPECT_NE(f.status, PhotoStatus::kNone);
+      EXPECT_NE(f.status, PhotoStatus::kQualified);
       EXPECT_FALSE(f.reason.empty());
     }
     EXPECT_EQ(packed, c.packed);
@@ -175,9 +176,9 @@ TEST(PlanClassArchive, ReasonsSayWhatTheTeacherMustMend) {
   roster.Replace({{"1", "张三", "男", "1"}, {"2", "李四", "女", "2"}, {"3", "", "男", "3"}});
   const ArchivePlan plan = PlanClassArchive(roster, {dir.Path(), false, kWidth, kHeight, 10, 60});
   ASSERT_EQ(plan.faults.size(), 3u);
-  EXPECT_EQ(plan.faults[0].status, "照片不存在");
-  EXPECT_EQ(plan.faults[1].status, "照片尺寸不符");
-  EXPECT_EQ(plan.faults[2].status, "图片文件大小不在要求范围内");
+  EXPECT_EQ(StatusText(plan.faults[0].status), "照片不存在");
+  EXPECT_EQ(StatusText(plan.faults[1].status), "照片尺寸不符");
+  EXPECT_EQ(StatusText(plan.faults[2].status), "图片文件大小不在要求范围内");
   EXPECT_EQ(FaultMessage(roster, plan.faults),
             "以下学生的照片不合格，没有制作压缩包：\n"
             "张三：照片不存在（images 中没有“1.jpg”）\n"

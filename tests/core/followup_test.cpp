@@ -13,7 +13,9 @@
 namespace xj {
 namespace {
 
-Roster RosterWith(const std::vector<std::pair<std::string, std::string>>& namesAndStatuses) {
+using enum PhotoStatus;
+
+Roster RosterWith(const std::vector<std::pair<std::string, PhotoStatus>>& namesAndStatuses) {
   std::vector<TemplateRow> rows;
   for (size_t i = 0; i < namesAndStatuses.size(); ++i)
     rows.push_back({std::to_string(i + 1), namesAndStatuses[i].first, "男", "11010120090101" + std::to_string(1000 + i)});
@@ -26,24 +28,24 @@ Roster RosterWith(const std::vector<std::pair<std::string, std::string>>& namesA
 TEST(OwedPhotosTest, ListsEveryoneWithoutAPassingPhotoInRosterOrder) {
   const struct {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> rows;
+    std::vector<std::pair<std::string, PhotoStatus>> rows;
     const char* className;
     int owed;
     const char* text;
     const char* message;
   } cases[] = {
       {"mixed",
-       {{"张三", "合格"}, {"李四", ""}, {"王五", "不合格"}, {"赵六", "合格"}, {"钱七", std::string(kStatusMissing)},
-        {"孙八", std::string(kStatusOutOfRange)}},
+       {{"张三", kQualified}, {"李四", kNone}, {"王五", kFailed}, {"赵六", kQualified}, {"钱七", kMissing},
+        {"孙八", kOutOfWindow}},
        "2019级一班", 4,
        "2019级一班 以下同学还没有合格照片（共4人）：李四、王五、钱七、孙八",
        "已复制未交照片名单（共4人），可以粘贴到家长群了。"},
       {"no class name, blanks around a name, a row without a name",
-       {{" 李四 ", ""}, {"", "不合格"}, {"王五", "合格"}},
+       {{" 李四 ", kNone}, {"", kFailed}, {"王五", kQualified}},
        "  ", 2, "以下同学还没有合格照片（共2人）：李四、序号2", "已复制未交照片名单（共2人），可以粘贴到家长群了。"},
-      {"all passed", {{"张三", "合格"}, {"李四", "合格"}}, "2019级一班", 0, "2019级一班 全部同学都已有合格照片。",
+      {"all passed", {{"张三", kQualified}, {"李四", kQualified}}, "2019级一班", 0, "2019级一班 全部同学都已有合格照片。",
        "已复制：全部同学都已有合格照片。"},
-      {"all passed, no class name", {{"张三", "合格"}}, "", 0, "全部同学都已有合格照片。",
+      {"all passed, no class name", {{"张三", kQualified}}, "", 0, "全部同学都已有合格照片。",
        "已复制：全部同学都已有合格照片。"},
       {"empty roster: nothing to copy", {}, "2019级一班", 0, "", "名单中还没有学生，请先导入模板。"},
   };
@@ -119,7 +121,7 @@ std::vector<std::pair<std::string, std::string>> DataUris(const std::string& htm
 
 class CheckSheetTest : public ::testing::Test {
  protected:
-  SheetStudent Student(std::string serial, std::string name, std::string id, std::string status,
+  SheetStudent Student(std::string serial, std::string name, std::string id, PhotoStatus status,
                        std::optional<std::string> photo) {
     SheetStudent s{serial, name, "女", id, status, std::nullopt, std::nullopt};
     s.photoPath = dir_ / (id + ".jpg");
@@ -134,9 +136,9 @@ TEST_F(CheckSheetTest, EmbedsEveryPhotoByteForByteWithTheTypeItsContentHas) {
   const std::string jpeg3 = std::string("\xFF\xD8\xFF", 3) + "abc", jpeg4 = jpeg3 + "d", jpeg5 = jpeg3 + "de";
   const std::string png = std::string("\x89PNG\r\n\x1A\n", 8) + std::string(100, '\0');
   const std::vector<SheetStudent> students = {
-      Student("1", "甲", "001", "合格", jpeg3), Student("2", "乙", "002", "合格", jpeg4),
-      Student("3", "丙", "003", "合格", jpeg5), Student("4", "丁", "004", "合格", png),
-      Student("5", "戊", "005", "合格", std::string("\x0A\x05\x01\x08", 4) + "pcx")};
+      Student("1", "甲", "001", kQualified, jpeg3), Student("2", "乙", "002", kQualified, jpeg4),
+      Student("3", "丙", "003", kQualified, jpeg5), Student("4", "丁", "004", kQualified, png),
+      Student("5", "戊", "005", kQualified, std::string("\x0A\x05\x01\x08", 4) + "pcx")};
   const std::string html = CheckSheetHtml({"一班", "2026年1月2日"}, students);
   const auto uris = DataUris(html);
   ASSERT_EQ(uris.size(), 4u);
@@ -150,9 +152,9 @@ TEST_F(CheckSheetTest, EmbedsEveryPhotoByteForByteWithTheTypeItsContentHas) {
 
 TEST_F(CheckSheetTest, CardsFollowTheRosterAndNoCellCanAddMarkup) {
   std::vector<SheetStudent> students = {
-      Student("1", "张三", "110101200901010011", "合格", std::string("\xFF\xD8\xFF", 3)),
-      Student("2", "<script>document.title='x'</script>&amp;\"'", "110101200901010022", "", std::nullopt),
-      Student("3", "王五", "110101200901010033", "照片不存在", std::nullopt),
+      Student("1", "张三", "110101200901010011", kQualified, std::string("\xFF\xD8\xFF", 3)),
+      Student("2", "<script>document.title='x'</script>&amp;\"'", "110101200901010022", kNone, std::nullopt),
+      Student("3", "王五", "110101200901010033", kMissing, std::nullopt),
   };
   students[0].photoCheck = "<b>背景不合格</b>";
   students[2].photoPath.reset();  // a name that cannot be a file
@@ -186,12 +188,12 @@ TEST_F(CheckSheetTest, CardsFollowTheRosterAndNoCellCanAddMarkup) {
 TEST(SheetStudentsTest, TakesEveryRowWithItsPhotoCheckAndNeverAPathThatCannotBeAFile) {
   Roster roster;
   roster.Replace({{"1", "张三", "男", "110101200901010011"}, {"2", "李四", "女", "CON"}});
-  roster.SetStatus(0, "合格");
+  roster.SetStatus(0, kQualified);
   roster.SetPhotoCheck(1, "头部偏小");
   const auto students = SheetStudentsOf(roster, "/run", false);
   ASSERT_EQ(students.size(), 2u);
   EXPECT_EQ(students[0].name, "张三");
-  EXPECT_EQ(students[0].status, "合格");
+  EXPECT_EQ(students[0].status, kQualified);
   EXPECT_EQ(students[0].photoPath, PhotoPath("/run", false, "张三", "110101200901010011"));
   EXPECT_FALSE(students[0].photoCheck) << "not judged yet";
   EXPECT_EQ(students[1].photoCheck, "头部偏小");

@@ -25,10 +25,12 @@ TEST(RosterTest, ReadsEmptyOutsideItsRowsAndSetsOnlyStatuses) {
   for (const auto& [row, column] : {std::pair{-1, 1}, {2, 1}, {0, -1}, {0, kRosterColumnCount}})
     EXPECT_EQ(roster.Cell(row, column), "") << row << "," << column;
 
-  EXPECT_TRUE(roster.SetStatus(1, "合格"));
+  EXPECT_TRUE(roster.SetStatus(1, PhotoStatus::kQualified));
+  EXPECT_EQ(roster.Status(1), PhotoStatus::kQualified);
   EXPECT_EQ(roster.Cell(1, k生成照片情况), "合格");
-  EXPECT_FALSE(roster.SetStatus(2, "合格"));
-  EXPECT_FALSE(roster.SetStatus(-1, "合格"));
+  EXPECT_FALSE(roster.SetStatus(2, PhotoStatus::kQualified));
+  EXPECT_FALSE(roster.SetStatus(-1, PhotoStatus::kQualified));
+  EXPECT_EQ(roster.Status(2), PhotoStatus::kNone);
   // The photo check has a column of its own, beside the size verdict.
   EXPECT_TRUE(roster.SetPhotoCheck(1, "头部偏小、模糊"));
   EXPECT_EQ(roster.Cell(1, k照片检查), "头部偏小、模糊");
@@ -37,7 +39,8 @@ TEST(RosterTest, ReadsEmptyOutsideItsRowsAndSetsOnlyStatuses) {
 
   roster.Replace({{"1", "", "", "12x"}});
   EXPECT_EQ(roster.Cell(0, k身份证号码), "12x");
-  EXPECT_EQ(roster.Cell(0, k生成照片情况), "") << "a new import starts without verdicts";
+  EXPECT_EQ(roster.Status(0), PhotoStatus::kNone) << "a new import starts without verdicts";
+  EXPECT_EQ(roster.Cell(0, k生成照片情况), "");
   EXPECT_EQ(roster.PhotoCheck(0), "");
 }
 

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   }
   Roster roster;
   roster.Replace(std::move(rows));
-  for (int i = 0; i < students; ++i) roster.SetStatus(i, i % 50 == 7 ? "照片不存在" : "合格");
+  for (int i = 0; i < students; ++i) roster.SetStatus(i, i % 50 == 7 ? PhotoStatus::kMissing : PhotoStatus::kQualified);
 
   const auto start = Clock::now();
   const auto cards = SheetStudentsOf(roster, folder, false);

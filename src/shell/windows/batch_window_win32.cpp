@@ -10,10 +10,10 @@
 #include "base/wide_win32.h"
 #include "photo/photo_check.h"
 #include "photo/photo_framer.h"
-#include "shell/backdrop_win32.h"
 #include "photo/photo_rules.h"
 #include "roster/photo_store.h"
 #include "shell/auto_framing_win32.h"
+#include "shell/backdrop_win32.h"
 #include "shell/control_ids.h"
 #include "shell/photo_saver_win32.h"
 
@@ -315,7 +315,7 @@ void BatchWindow::Work() {
       overwrite = overwrite_;
     }
     const RosterEntry& student = entries_[item.student];
-    const auto target = SafePhotoPath(settings_.runDirectory, settings_.withName, student.name, student.id);
+    const auto target = SafePhotoPath(settings_.runDirectory, settings_.photo.withName, student.name, student.id);
     if (!target) {
       item.state = BatchState::kBadFileName;
       Report(index, item);
@@ -324,10 +324,10 @@ void BatchWindow::Work() {
     PhotoSaver::Job job;
     job.row = student.row;
     job.target = *target;
-    job.quality = settings_.quality;
-    job.searchQuality = settings_.searchQuality;
-    job.minimumKb = settings_.minimumKb;
-    job.maximumKb = settings_.maximumKb;
+    job.quality = settings_.photo.quality;
+    job.searchQuality = settings_.photo.searchQuality;
+    job.minimumKb = static_cast<int>(settings_.photo.minimumKb);
+    job.maximumKb = static_cast<int>(settings_.photo.maximumKb);
     const auto existing = FileSizeOnDisk(job.target);
     const bool keepExisting =
         existing && !overwrite && InSizeWindow(KilobytesFromBytes(*existing), job.minimumKb, job.maximumKb);
@@ -338,7 +338,7 @@ void BatchWindow::Work() {
       item.state = BatchState::kUnreadable;
     } else {
       FramedPhoto framed = FramePhoto({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, *finder,
-                                      settings_.width, settings_.height, kSchoolFraming, backdrop);
+                                      settings_.photo.width, settings_.photo.height, kSchoolFraming, backdrop);
       if (!framed.readable) {
         item.state = BatchState::kUnreadable;
       } else if (!framed.pixels) {
@@ -354,7 +354,7 @@ void BatchWindow::Work() {
         if (kept) {
           const Picture photo{job.pixels.Width(), job.pixels.Height(), job.pixels.Pixels()};
           const std::string check =
-              CheckPhoto(photo, settings_.width, settings_.height, *finder, {framed.framing.zoom}).Text();
+              CheckPhoto(photo, settings_.photo.width, settings_.photo.height, *finder, {framed.framing.zoom}).Text();
           std::lock_guard lock(mutex_);
           checks_[index] = check;
         }
@@ -394,8 +394,8 @@ void BatchWindow::Finished(int index) {
     roster_.SetPhotoCheck(row, check);
   }
   if (item.state == BatchState::kFailed) roster_.SetPhotoCheck(row, "");
-  if (item.state == BatchState::kPassed) roster_.SetStatus(row, "合格");
-  if (item.state == BatchState::kFailed) roster_.SetStatus(row, "不合格");
+  if (item.state == BatchState::kPassed) roster_.SetStatus(row, PhotoStatus::kQualified);
+  if (item.state == BatchState::kFailed) roster_.SetStatus(row, PhotoStatus::kFailed);
   SendMessageW(Control(批量窗口::进度条), PBM_SETPOS, done, 0);
   ListView_EnsureVisible(Control(批量窗口::文件列表), index, FALSE);
 }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "photo/photo_settings.h"
 #include "photo/pixel_canvas.h"
 #include "roster/batch_intake.h"
 #include "shell/roster_list_win32.h"
@@ -23,11 +24,7 @@ class BatchWindow {
   // What the main window's settings say when the window opens.
   struct Settings {
     std::string runDirectory;
-    bool withName = false;  // 图片文件名含姓名
-    int quality = 100;
-    bool searchQuality = false;  // 自动压缩
-    int minimumKb = 0, maximumKb = 0;
-    int width = 0, height = 0;  // the photo's size
+    PhotoSettings photo;
     std::optional<Bgr> backdrop;  // 底色, when one is chosen
   };
 
