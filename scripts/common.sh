@@ -34,19 +34,27 @@ wine_env() {
 }
 
 # Starts Xvfb when no display is attached; sets XVFB_PID (empty when a
-# display was already there).
+# display was already there). Xvfb picks a free display number itself and
+# says which once it is ready (-displayfd), so servers started side by side
+# (ctest's shards) never take the same one.
 XVFB_PID=""
 ensure_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return; fi
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return; sleep 0.05; done
-    kill "$XVFB_PID" 2>/dev/null || true
+  local said n
+  said="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$said" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 600); do
+    n="$(cat "$said")"
+    if [ -n "$n" ]; then
+      rm -f "$said"
+      export DISPLAY=":$n"
+      return
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
   done
+  rm -f "$said"
   echo "could not start Xvfb" >&2
   exit 1
 }

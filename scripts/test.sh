@@ -2,30 +2,58 @@
 # Installs what is missing, builds, and runs every test: the core natively
 # (with sanitizers), then the core, the Windows parts and the real program
 # end to end under Wine on a virtual display, for x86_64 here and for i686
-# in the 32-bit guest (guest32.sh).
+# in the 32-bit guest (guest32.sh). Each step says how long it took and the
+# running total.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-"$ROOT/scripts/setup.sh"
-"$ROOT/scripts/build.sh"
+begin=$SECONDS
+status=0
+guest_pid=""
+# step NAME COMMAND...: a failed step marks the run failed and the rest go on.
+step() {
+  local name="$1" start=$SECONDS
+  shift
+  echo "== $name"
+  last=0
+  "$@" || last=$?
+  echo "== $name: $((SECONDS - start)) s$([ $last = 0 ] || echo ", FAILED") (total $((SECONDS - begin)) s)"
+  [ $last = 0 ] || status=1
+}
+# The same for what the later steps cannot do without.
+must() {
+  step "$@"
+  [ $last = 0 ] && return
+  [ -z "$guest_pid" ] || kill "$guest_pid" 2>/dev/null || true
+  exit 1
+}
+
+lane32="${XJ_LANE32:-1}"
+must "set-up" "$ROOT/scripts/setup.sh"
+# The 32-bit guest is built (once per machine) while the trees compile: it
+# mostly waits on the archive and the disk.
+guest_log="$BUILD/guest32-image.log"
+if [ "$lane32" != 0 ]; then
+  "$ROOT/scripts/guest32.sh" image >"$guest_log" 2>&1 &
+  guest_pid=$!
+fi
+must "build" "$ROOT/scripts/build.sh"
 
 start_wine_session
-
-status=0
-echo "== native tests"
-ctest --test-dir "$NATIVE_BUILD" --output-on-failure || status=1
-echo "== Windows tests under Wine"
-start=$SECONDS
-ctest --test-dir "$WIN_BUILD" --output-on-failure || status=1
-echo "== 64-bit lane: $((SECONDS - start)) s"
+step "native tests" ctest --test-dir "$NATIVE_BUILD" --output-on-failure -j2
+step "64-bit lane" ctest --test-dir "$WIN_BUILD" --output-on-failure -j2
 # The 32-bit program, the one schools are handed, runs only in an emulated
 # machine here (guest32.sh), several times slower than the lane above but
 # the same ctest. XJ_LANE32=0 skips it for a quick run while developing.
-if [ "${XJ_LANE32:-1}" != 0 ]; then
-  echo "== 32-bit Windows tests under Wine in the guest"
-  start=$SECONDS
-  "$ROOT/scripts/guest32.sh" run \
-    ctest --test-dir "$WIN32_BUILD" --output-on-failure --timeout 3600 || status=1
-  echo "== 32-bit lane: $((SECONDS - start)) s"
+if [ "$lane32" != 0 ]; then
+  guest_image() {
+    local result=0
+    wait "$guest_pid" || result=$?
+    cat "$guest_log"
+    return $result
+  }
+  must "32-bit guest image" guest_image
+  step "32-bit lane" "$ROOT/scripts/guest32.sh" run \
+    ctest --test-dir "$WIN32_BUILD" --output-on-failure --timeout 3600 -j2
 fi
 exit $status
