@@ -3,6 +3,7 @@
 #include "base/file_io.h"
 #include "base/text.h"
 #include "photo/picture.h"
+#include "photo/picture_formats.h"
 #include "roster/photo_store.h"
 
 namespace xj {
@@ -159,13 +160,9 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 std::optional<std::string_view> PictureMimeType(std::string_view bytes) {
-  switch (SniffPicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()})) {
-    case PictureFormat::kJpeg: return "image/jpeg";
-    case PictureFormat::kPng: return "image/png";
-    case PictureFormat::kGif: return "image/gif";
-    case PictureFormat::kBmp: return "image/bmp";
-    default: return std::nullopt;
-  }
+  const std::string_view type = MimeTypeOf(SniffPicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+  if (type.empty()) return std::nullopt;
+  return type;
 }
 
 }  // namespace xj

@@ -2,43 +2,43 @@
 
 #include "base/file_io.h"
 #include "base/text.h"
+#include "photo/picture_formats.h"
 
 namespace xj {
 
-namespace {
-
-// What a drop takes, with the kind each gives.
-constexpr struct {
-  const char* extension;
-  int kind;
-} kDropped[] = {{"jpg", 1}, {"jpeg", 1}, {"jfif", 1}, {"png", 3},  {"bmp", 2},
-                {"heic", 4}, {"heif", 4}, {"webp", 5}};
-
-// Every name the loader reads, as the dialog's last entry lists them.
-constexpr const char* kDialogNames[] = {"jpg", "jpeg", "jfif", "png", "gif", "bmp", "heic", "heif", "webp"};
-
-}  // namespace
-
 int DroppedFileKind(std::string_view name) {
   const size_t dot = name.rfind('.');
-  const std::string extension = AsciiLower(dot == std::string_view::npos ? name : name.substr(dot + 1));
-  for (const auto& d : kDropped)
-    if (extension == d.extension) return d.kind;
-  return 0;
+  const PictureName* taken = PictureNameFor(dot == std::string_view::npos ? name : name.substr(dot + 1));
+  if (!taken || !taken->dropped) return 0;
+  switch (taken->format) {
+    case PictureFormat::kJpeg: return 1;
+    case PictureFormat::kBmp: return 2;
+    case PictureFormat::kPng: return 3;
+    case PictureFormat::kHeif: return 4;
+    case PictureFormat::kWebp: return 5;
+    default: return 0;
+  }
 }
 
 std::string RefusedDropMessage() {
   std::string text = "软件不支持您拖入的文件类型。可以拖入的照片：";
-  for (const auto& d : kDropped) text += std::string(d.extension == kDropped[0].extension ? "" : " ") + "." + d.extension;
+  const char* separator = "";
+  for (const PictureName& name : PictureNames()) {
+    if (!name.dropped) continue;
+    text += std::string(separator) + "." + std::string(name.extension);
+    separator = " ";
+  }
   return text + "。";
 }
 
 std::string PhotoDialogFilter() {
-  std::string filter;
-  for (const char* one : {"*.jpg", "*.png", "*.gif", "*.heic", "*.webp"}) filter += std::string(one) + "|" + one + "|";
-  filter += "所有图片|";
-  for (const char* name : kDialogNames) filter += std::string(name == kDialogNames[0] ? "" : ";") + "*." + name;
-  return filter;
+  std::string filter, every;
+  for (const PictureName& name : PictureNames()) {
+    const std::string pattern = "*." + std::string(name.extension);
+    if (name.ownEntry) filter += pattern + "|" + pattern + "|";
+    every += (every.empty() ? "" : ";") + pattern;
+  }
+  return filter + "所有图片|" + every;
 }
 
 std::string PictureFaultMessage(std::string_view path, const PictureResult& result) {

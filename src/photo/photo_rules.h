@@ -21,14 +21,16 @@ inline constexpr uint64_t kUnknownFileSize = 0xFFFFFFFFu;
 
 // The type check of a dropped name: its extension (after the last "."; the
 // whole text without one), lower-cased: 1 for jpg, jpeg and jfif, 2 for
-// bmp, 3 for png, 4 for heic and heif, 5 for webp, 0 for anything else.
+// bmp, 3 for png, 4 for heic and heif, 5 for webp, 0 for anything else
+// (the drop's column of the picture-name table).
 int DroppedFileKind(std::string_view name);
 
 // The message for a refused drop, naming what a drop takes.
 std::string RefusedDropMessage();
 
 // The filter of the photo file dialog, entries and patterns separated by
-// "|": one entry a format, then one for every name the loader reads.
+// "|": one entry a format, then one for every picture name the program
+// takes (the batch's too).
 std::string PhotoDialogFilter();
 
 // What to do with a picture in a format the program does not read.

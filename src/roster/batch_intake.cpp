@@ -1,12 +1,12 @@
 #include "roster/batch_intake.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 
 #include "base/text.h"
 #include "photo/photo_rules.h"
 #include "photo/picture.h"
+#include "photo/picture_formats.h"
 
 namespace xj {
 namespace {
@@ -47,11 +47,7 @@ void ResolveClaims(std::vector<BatchItem>& items) {
 
 bool IsPictureFileName(std::string_view name) {
   const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  static constexpr std::array<std::string_view, 13> kExtensions{
-      ".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".gif", ".bmp", ".ico", ".cur", ".pcx", ".heic", ".heif", ".webp"};
-  const std::string extension = AsciiLower(name.substr(dot));
-  return std::find(kExtensions.begin(), kExtensions.end(), extension) != kExtensions.end();
+  return dot != std::string_view::npos && PictureNameFor(name.substr(dot + 1));
 }
 
 FileLook LookAt(const FolderEntry& file) {

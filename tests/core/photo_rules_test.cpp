@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "photo/picture_formats.h"
 #include "roster/safe_path.h"
+#include "support/fixture.h"
 
 namespace xj {
 namespace {
@@ -53,7 +55,26 @@ TEST(PhotoNames, RefusalAndDialogNameWhatIsTaken) {
   EXPECT_EQ(RefusedDropMessage(), "软件不支持您拖入的文件类型。可以拖入的照片：.jpg .jpeg .jfif .png .bmp .heic .heif .webp。");
   EXPECT_EQ(PhotoDialogFilter(),
             "*.jpg|*.jpg|*.png|*.png|*.gif|*.gif|*.heic|*.heic|*.webp|*.webp|"
-            "所有图片|*.jpg;*.jpeg;*.jfif;*.png;*.gif;*.bmp;*.heic;*.heif;*.webp");
+            "所有图片|*.jpg;*.jpeg;*.jfif;*.jpe;*.png;*.gif;*.bmp;*.ico;*.cur;*.pcx;*.heic;*.heif;*.webp");
+}
+
+// Each name in the table stands for the format such a file holds: a file
+// of every readable format is found under its own names.
+TEST(PictureNames, NameTheFormatTheirFilesHold) {
+  for (const char* file : {"quad.jpg", "quad.png", "quad.gif", "quad.bmp", "quad.ico", "quad.pcx", "portrait.heif",
+                           "portrait_grid_rotated.heic", "portrait_lossy.webp"}) {
+    SCOPED_TRACE(file);
+    const std::string bytes = test::FixtureBytes("pictures", file);
+    ASSERT_FALSE(bytes.empty());
+    const std::string_view name(file);
+    const PictureName* entry = PictureNameFor(name.substr(name.rfind('.') + 1));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->format, SniffPicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+  }
+  for (const char* extension : {"JPE", "Cur", "jfif", "HEIF"}) EXPECT_NE(PictureNameFor(extension), nullptr) << extension;
+  for (const char* extension : {"tif", "avif", "", "jpg.bak"}) EXPECT_EQ(PictureNameFor(extension), nullptr) << extension;
+  EXPECT_EQ(MimeTypeOf(PictureFormat::kJpeg), "image/jpeg");
+  EXPECT_EQ(MimeTypeOf(PictureFormat::kHeif), "") << "no browser shows HEIC";
 }
 
 TEST(IsSafeAbsolutePath, AllowsOnlyFoldersBelowADriveRoot) {
