@@ -198,7 +198,7 @@ recipe_libxml2() {
 # more of dlib shows as a link error naming what is missing: add its source
 # here. The 5-point landmark model comes from the source package's model
 # tarball and is installed beside the library for the program's resources,
-# the example faces beside it for the face tests.
+# dlib's example faces and their annotations beside it for the face tests.
 recipe_dlib() {
   local sources=(base64/base64_kernel_1.cpp entropy_decoder/entropy_decoder_kernel_2.cpp)
   # Debian's packaging sets the shared library version; a static build needs one too.
@@ -217,7 +217,7 @@ recipe_dlib() {
   cp "build-$ARCH/config.h" "build-$ARCH/revision.h" "$DEPS_PREFIX/include/dlib/"
   (cd "build-$ARCH" && "$ar" rcs "$DEPS_PREFIX/lib/libdlib.a" "${objects[@]}")
   cp dlib-models/shape_predictor_5_face_landmarks.dat "$DEPS_PREFIX/share/dlib/"
-  cp examples/faces/*.jpg "$DEPS_PREFIX/share/dlib/faces/"
+  cp examples/faces/* "$DEPS_PREFIX/share/dlib/faces/"
 }
 
 # Phones' pictures: HEIC (HEVC stills, libheif over libde265) and WebP.
