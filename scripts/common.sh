@@ -2,8 +2,8 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 DEPS="$BUILD/deps"               # Windows libraries built from Debian sources
-# Libraries whose build takes minutes, built once per machine and kept
-# outside every clone (deps.sh build_cached_dep).
+# The libraries deps.sh builds, built once per machine and kept outside
+# every clone (deps.sh build_dep).
 DEPS_CACHE="${XJ_DEPS_CACHE:-/var/cache/xjzp-deps}"
 NATIVE_BUILD="$BUILD/native"
 WIN_BUILD="$BUILD/win64"         # the build that runs and is tested here

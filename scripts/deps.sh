@@ -2,8 +2,8 @@
 # Usage: deps.sh ARCH (x86_64, i686 or native)
 # Builds, for Windows on ARCH, the libraries Debian ships only natively, from
 # Debian's own source packages; "native" builds only dlib and OpenCV, for
-# the core's native tests. Each library is rebuilt only when its source version or its
-# build recipe changes.
+# the core's native tests. Each library is built once per machine and
+# rebuilt only when its source version, its recipe or its patches change.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 source "$ROOT/scripts/debsrc.sh"
@@ -13,60 +13,118 @@ DEPS_PREFIX="$DEPS/$ARCH"
 TOOLCHAIN="$ROOT/cmake/toolchain-mingw.cmake"
 CROSS=(-DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DXJ_ARCH="$ARCH")
 [ "$ARCH" = native ] && CROSS=()
-mkdir -p "$DEPS/src" "$DEPS_PREFIX"
+mkdir -p "$DEPS_PREFIX"
 
-# build_dep SOURCE-PACKAGE RECIPE-FUNCTION
-build_dep() {
-  local pkg="$1" recipe="$2" version stamp dir
-  stamp="$DEPS_PREFIX/.built-$pkg-$(declare -f "$recipe" | md5sum | cut -c1-12)"
-  # A built library is kept while its recipe is unchanged; the archive is
-  # asked for a newer version only once a day.
-  if [ -f "$stamp" ] && { [ -z "$(find "$stamp" -mmin +1440)" ] || grep -qxF "$(debsrc_version "$pkg")" "$stamp"; }; then
-    touch "$stamp"
-    return
-  fi
-  version="$(debsrc_version "$pkg")"
-  echo "deps: building $pkg for $ARCH"
-  dir="$(find "$DEPS/src/$pkg" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -1 || true)"
-  if [ -z "$dir" ] || [ "$(cat "$DEPS/src/$pkg.version" 2>/dev/null)" != "$version" ]; then
-    rm -rf "$DEPS/src/$pkg"
-    mkdir -p "$DEPS/src/$pkg"
-    (cd "$DEPS/src/$pkg" && debsrc_fetch "$pkg") || true
-    dir="$(find "$DEPS/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -1)"
-    [ -n "$dir" ] || { echo "deps: could not fetch the source of $pkg" >&2; exit 1; }
-    echo "$version" >"$DEPS/src/$pkg.version"
-  fi
-  (cd "$dir" && "$recipe")
-  rm -f "$DEPS_PREFIX/.built-$pkg-"*
-  echo "$version" >"$stamp"
+# Changes to upstream sources are patch files, applied in order:
+# scripts/patches/SOURCE-PACKAGE/NNNN-what.patch, each headed by why it is
+# made and the source version it was made against.
+PATCHES="$ROOT/scripts/patches"
+
+# apply_patches SOURCE-PACKAGE, in its unpacked source tree. Each patch must
+# apply exactly (moved lines allowed); one that does not stops the whole
+# build before anything is compiled.
+apply_patches() {
+  local pkg="$1" patch out version
+  for patch in "$PATCHES/$pkg"/*.patch; do
+    [ -f "$patch" ] || continue
+    if ! out="$(patch -p1 --forward --batch --fuzz=0 --dry-run <"$patch" 2>&1)"; then
+      version="$(sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p' debian/changelog 2>/dev/null)"
+      printf '%s\n' "$out" >&2
+      echo "deps: ${patch#"$ROOT/"} does not apply to $pkg ${version:-?}; update the patch" >&2
+      exit 1
+    fi
+    patch -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch --silent <"$patch"
+  done
 }
 
-# build_cached_dep SOURCE-PACKAGE RECIPE-FUNCTION: for libraries whose build
-# takes minutes. The recipe installs into $DEPS_PREFIX as usual, but the
-# build runs once per machine: its result is kept under $DEPS_CACHE, keyed
-# by the source version and the recipe, and a fresh clone (CI's among
-# them) copies it from there in a second.
-build_cached_dep() {
-  local pkg="$1" recipe="$2" key cached
-  # A third argument takes the source from that newer release.
-  local DEBSRC_SUITE="${3:-}"
-  key="$(debsrc_version "$pkg")-$(declare -f "$recipe" | md5sum | cut -c1-12)"
+# recipe_hash SOURCE-PACKAGE RECIPE-FUNCTION: the recipe as bash reads it
+# (comments left out) and the package's patches without their headers.
+# Without patches it is the recipe's alone, as before the patches had files
+# of their own, so those libraries keep their keys.
+recipe_hash() {
+  local patch
+  {
+    declare -f "$2"
+    for patch in "$PATCHES/$1"/*.patch; do
+      if [ -f "$patch" ]; then
+        echo "${patch##*/}"
+        sed -n '/^\(---\|diff\) /,$p' "$patch"
+      fi
+    done
+  } | md5sum | cut -c1-12
+}
+
+# build_dep SOURCE-PACKAGE RECIPE-FUNCTION [SUITE]: the recipe installs into
+# $DEPS_PREFIX as usual, but runs once per machine: its result is kept
+# under $DEPS_CACHE, keyed by the source version, the recipe and the
+# package's patches, and each clone (CI's among them) copies it from there
+# in a second. SUITE takes the source from that newer release.
+build_dep() {
+  local pkg="$1" recipe="$2" DEBSRC_SUITE="${3:-}" hash version key cached
+  hash="$(recipe_hash "$pkg" "$recipe")"
+  # The archive is asked for a newer version once a day.
+  [ -n "$(find "$DEPS_PREFIX" -maxdepth 1 -name ".cached-$pkg-[0-9]*-$hash" -mmin -1440)" ] && return
+  version="$(debsrc_version "$pkg")"
+  [ -n "$version" ] || { echo "deps: the archive lists no source of $pkg" >&2; exit 1; }
+  key="$version-$hash"
+  if [ -f "$DEPS_PREFIX/.cached-$pkg-$key" ]; then
+    touch "$DEPS_PREFIX/.cached-$pkg-$key"
+    return
+  fi
   cached="$DEPS_CACHE/$ARCH/$pkg/$key"
+  [ -f "$cached/.done" ] || build_into_cache "$pkg" "$recipe" "$cached"
+  # Its mark's age is the key's last use (a day's precision).
+  [ -n "$(find "$cached/.done" -mmin -1440)" ] || touch "$cached/.done"
+  # What the clone holds of an earlier key goes first, so no file outlives
+  # its version.
+  local old
+  for old in "$DEPS_PREFIX/.cached-$pkg-"[0-9]*; do
+    [ -f "$old" ] && (cd "$DEPS_PREFIX" && xargs -r -d '\n' rm -f <"$old")
+    rm -f "$old"
+  done
+  rm -f "$DEPS_PREFIX/.built-$pkg-"*
+  # Copied as new files: a key built before the clone's last link must
+  # still be newer than it.
+  cp -dR --preserve=mode "$cached/prefix/." "$DEPS_PREFIX/"
+  (cd "$cached/prefix" && find . ! -type d) >"$DEPS_PREFIX/.cached-$pkg-$key"
+}
+
+# build_into_cache SOURCE-PACKAGE RECIPE-FUNCTION FOLDER: fetches, patches
+# and builds in a fresh FOLDER, marked done only once the recipe has
+# finished. One build per package and architecture at a time on the
+# machine; a second run waits for it and takes its result.
+build_into_cache() {
+  local pkg="$1" recipe="$2" cached="$3" lock dir
+  mkdir -p "${cached%/*}"
+  exec {lock}>"${cached%/*}/.lock"
+  flock "$lock"
   if [ ! -f "$cached/.done" ]; then
     echo "deps: building $pkg for $ARCH (kept in $DEPS_CACHE)"
-    rm -rf "$DEPS_CACHE/$ARCH/$pkg"
+    rm -rf "$cached"
     mkdir -p "$cached/src"
     (cd "$cached/src" && debsrc_fetch "$pkg") || { echo "deps: could not fetch the source of $pkg" >&2; exit 1; }
-    local dir
     dir="$(find "$cached/src" -mindepth 1 -maxdepth 1 -type d | head -1)"
-    (cd "$dir" && DEPS_PREFIX="$cached/prefix" && mkdir -p "$DEPS_PREFIX" && "$recipe")
+    [ -n "$dir" ] || { echo "deps: the source of $pkg did not unpack" >&2; exit 1; }
+    (
+      cd "$dir"
+      apply_patches "$pkg"
+      DEPS_PREFIX="$cached/prefix"
+      mkdir -p "$DEPS_PREFIX"
+      "$recipe"
+    )
     rm -rf "$cached/src"
     touch "$cached/.done"
+    # Builds of other keys that stopped halfway go, and keys a month unused.
+    local entry
+    for entry in "${cached%/*}"/*/; do
+      entry="${entry%/}"
+      [ "$entry" != "$cached" ] || continue
+      if [ ! -f "$entry/.done" ] || [ -n "$(find "$entry/.done" -mtime +30)" ]; then
+        rm -rf "$entry"
+      fi
+    done
   fi
-  [ -f "$DEPS_PREFIX/.cached-$pkg-$key" ] && return
-  cp -a "$cached/prefix/." "$DEPS_PREFIX/"
-  rm -f "$DEPS_PREFIX/.cached-$pkg-"*
-  touch "$DEPS_PREFIX/.cached-$pkg-$key"
+  exec {lock}>&-
 }
 
 recipe_libjpeg_turbo() {
@@ -139,7 +197,8 @@ recipe_libxml2() {
 # those are compiled: a quarter of an hour less on a fresh machine. Using
 # more of dlib shows as a link error naming what is missing: add its source
 # here. The 5-point landmark model comes from the source package's model
-# tarball and is installed beside the library for the program's resources.
+# tarball and is installed beside the library for the program's resources,
+# dlib's example faces and their annotations beside it for the face tests.
 recipe_dlib() {
   local sources=(base64/base64_kernel_1.cpp entropy_decoder/entropy_decoder_kernel_2.cpp)
   # Debian's packaging sets the shared library version; a static build needs one too.
@@ -153,115 +212,29 @@ recipe_dlib() {
   [ "$ARCH" = native ] && object=o ar=ar
   for source in "${sources[@]}"; do objects+=("CMakeFiles/dlib.dir/$source.$object"); done
   nice -n 10 ninja -C "build-$ARCH" "${objects[@]}" >/dev/null
-  rm -rf "$DEPS_PREFIX/include/dlib" "$DEPS_PREFIX/lib/libdlib.a"
-  mkdir -p "$DEPS_PREFIX/include/dlib" "$DEPS_PREFIX/lib" "$DEPS_PREFIX/share/dlib"
+  mkdir -p "$DEPS_PREFIX/include/dlib" "$DEPS_PREFIX/lib" "$DEPS_PREFIX/share/dlib/faces"
   (cd dlib && find . -name '*.h' -print0 | xargs -0 cp --parents -t "$DEPS_PREFIX/include/dlib/")
   cp "build-$ARCH/config.h" "build-$ARCH/revision.h" "$DEPS_PREFIX/include/dlib/"
   (cd "build-$ARCH" && "$ar" rcs "$DEPS_PREFIX/lib/libdlib.a" "${objects[@]}")
   cp dlib-models/shape_predictor_5_face_landmarks.dat "$DEPS_PREFIX/share/dlib/"
+  cp examples/faces/* "$DEPS_PREFIX/share/dlib/faces/"
 }
 
 # Phones' pictures: HEIC (HEVC stills, libheif over libde265) and WebP.
 # Decoders only, static, without tools, examples, encoders or plugin
-# loading; the three take minutes, so they are kept outside the clone.
-#
-# On Windows libde265 locks with kernel mutex objects: every lock is a
-# system call, and under Wine a trip to the server, thousands of them per
-# picture. Its threads are winpthreads' (the toolchain's, already in the
-# program), its locks and condition variables Windows' slim ones: made and
-# dropped in user space. Winpthreads' condition variables each hold two
-# semaphores, and a picture has one for every 64-pixel block: a 12-megapixel
-# phone photo made and closed them in about 6,400 trips to the server.
+# loading. libde265 locks with Windows' slim locks (scripts/patches/libde265).
 recipe_libde265() {
-  sed -i 's/^#ifndef _WIN32$/#if !defined(_WIN32) || defined(__MINGW32__)/' libde265/threads.h libde265/threads.cc
-  ! grep -q '^#ifndef _WIN32$' libde265/threads.h libde265/threads.cc || return 1
-  python3 - <<'EOF'
-def patch(path, old, new):
-    text = open(path).read()
-    assert old in text, (path, old)
-    open(path, "w").write(text.replace(old, new, 1))
-
-patch("libde265/threads.h", "typedef pthread_mutex_t  de265_mutex;\ntypedef pthread_cond_t   de265_cond;\n", """\
-#ifdef __MINGW32__
-#define NOMINMAX 1
-#include <windows.h>
-typedef SRWLOCK de265_mutex;
-typedef CONDITION_VARIABLE de265_cond;
-#else
-typedef pthread_mutex_t de265_mutex;
-typedef pthread_cond_t de265_cond;
-#endif
-""")
-first = "void de265_mutex_init(de265_mutex* m) { pthread_mutex_init(m,NULL); }\n"
-last = "void de265_cond_signal(de265_cond* c) { pthread_cond_signal(c); }\n"
-text = open("libde265/threads.cc").read()
-start = text.index(first)
-end = text.index(last, start) + len(last)
-open("libde265/threads.cc", "w").write(text[:start] + """\
-#ifdef __MINGW32__
-void de265_mutex_init(de265_mutex* m) { InitializeSRWLock(m); }
-void de265_mutex_destroy(de265_mutex*) {}
-void de265_mutex_lock(de265_mutex* m) { AcquireSRWLockExclusive(m); }
-void de265_mutex_unlock(de265_mutex* m) { ReleaseSRWLockExclusive(m); }
-void de265_cond_init(de265_cond* c) { InitializeConditionVariable(c); }
-void de265_cond_destroy(de265_cond*) {}
-void de265_cond_broadcast(de265_cond* c, de265_mutex*) { WakeAllConditionVariable(c); }
-void de265_cond_wait(de265_cond* c, de265_mutex* m) { SleepConditionVariableSRW(c, m, INFINITE, 0); }
-void de265_cond_signal(de265_cond* c) { WakeConditionVariable(c); }
-#else
-""" + text[start:end] + "#endif\n" + text[end:])
-EOF
   cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF >/dev/null
   nice -n 10 cmake --build "build-$ARCH" --target install >/dev/null
 }
 
-# libde265 is found in the arch's prefix, where build_cached_dep has put it.
-# The decoder hands each picture to a worker thread of libde265's and only
-# waits for it: handing over for nothing, and under Wine each hand-over goes
-# through the server. Without the worker libde265 decodes in the calling
-# thread; the grid's tiles still go side by side, in libheif's own threads.
-#
-# A grid's tiles: libheif starts a thread for each (48 for a phone photo).
-# Its few decoding threads take the tiles in turn instead: under Wine a
-# 12-megapixel grid took 0.65-0.75 s so, 0.81-0.91 s with a thread per tile.
+# libde265 is found in the arch's prefix, where build_dep has put it. No
+# libde265 worker thread, and a grid's tiles taken in turn by a few threads
+# (scripts/patches/libheif).
 recipe_libheif() {
   local de265="$DEPS/$ARCH"
-  sed -i 's/^\( *\)de265_start_worker_threads(decoder->ctx, 1);/\1\/\/ no worker thread/' \
-    libheif/plugins/heif_decoder_libde265.cc
-  ! grep -q 'de265_start_worker_threads' libheif/plugins/heif_decoder_libde265.cc || return 1
-  python3 - libheif/heif_context.cc <<'EOF'
-import sys
-path = sys.argv[1]
-text = open(path).read()
-start = text.index("    // Process all tiles in a set of background threads.")
-end = text.index("  }\n#endif\n\n  return Error::Ok;", start)
-workers = """    std::atomic<size_t> next_tile{0};
-    std::atomic<bool> failed{false};
-    std::vector<std::future<Error>> workers;
-    for (int w = 0; w < m_max_decoding_threads && (size_t) w < tiles.size(); w++) {
-      workers.push_back(std::async(std::launch::async, [&]() {
-        for (size_t i = next_tile++; i < tiles.size() && !failed; i = next_tile++) {
-          Error e = decode_and_paste_tile_image(tiles[i].tileID, img, tiles[i].x_origin, tiles[i].y_origin);
-          if (e) {
-            failed = true;
-            return e;
-          }
-        }
-        return Error::Ok;
-      }));
-    }
-    std::vector<Error> results;
-    for (auto& worker : workers) results.push_back(worker.get());
-    for (const Error& e : results) {
-      if (e) return e;
-    }
-"""
-text = text[:start] + workers + text[end:]
-text = text.replace("#include <future>", "#include <future>\n#include <atomic>", 1)
-open(path, "w").write(text)
-EOF
   cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DCMAKE_C_FLAGS=-DLIBDE265_STATIC_BUILD -DCMAKE_CXX_FLAGS=-DLIBDE265_STATIC_BUILD \
@@ -293,8 +266,8 @@ recipe_libwebp() {
 # video, OpenCL or parallel libraries, and with SSE2 as the only
 # instruction set, which every PC a school runs has. Debian strips the
 # bundled flatbuffers and builds without TFLite; the importer gets trixie's
-# flatbuffers headers instead, whose 23.5 line reads the schema code
-# generated by 23.5.9 unchanged.
+# flatbuffers headers instead (scripts/patches/opencv lets their revision
+# pass).
 recipe_opencv() {
   mkdir -p ../flatbuffers
   (cd ../flatbuffers && DEBSRC_SUITE=trixie debsrc_fetch flatbuffers)
@@ -303,8 +276,6 @@ recipe_opencv() {
   mkdir -p 3rdparty/flatbuffers
   cp -r "$fb/include" 3rdparty/flatbuffers/
   cp "$fb/LICENSE" 3rdparty/flatbuffers/LICENSE.txt
-  sed -i 's/FLATBUFFERS_VERSION_REVISION == 9,/FLATBUFFERS_VERSION_REVISION >= 9,/' modules/dnn/misc/tflite/schema_generated.h
-  grep -q 'FLATBUFFERS_VERSION_REVISION >= 9' modules/dnn/misc/tflite/schema_generated.h || return 1
   local zlib=() cpu=() size=()
   [ "$ARCH" = native ] || zlib=(-DZLIB_INCLUDE_DIR="/usr/$ARCH-w64-mingw32/include" -DZLIB_LIBRARY="/usr/$ARCH-w64-mingw32/lib/libz.a")
   # For Windows every function in a section of its own, so the program's
@@ -355,7 +326,7 @@ fetch_segmentation_model() {
   rm -rf "$work"
 }
 
-build_cached_dep opencv recipe_opencv trixie
+build_dep opencv recipe_opencv trixie
 fetch_segmentation_model
 
 if [ "$ARCH" = native ]; then
@@ -369,6 +340,6 @@ build_dep giflib recipe_giflib
 build_dep zlib recipe_minizip
 build_dep libxml2 recipe_libxml2
 build_dep dlib recipe_dlib
-build_cached_dep libde265 recipe_libde265
-build_cached_dep libheif recipe_libheif
-build_cached_dep libwebp recipe_libwebp
+build_dep libde265 recipe_libde265
+build_dep libheif recipe_libheif
+build_dep libwebp recipe_libwebp
