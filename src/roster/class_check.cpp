@@ -45,18 +45,10 @@ bool Caseless(uint32_t c) {
   return false;
 }
 
-bool IsDeviceName(std::string_view stem) {
-  const std::string lower = AsciiLower(TrimBlanks(stem));
-  for (const char* device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
-    if (lower == device) return true;
-  return lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) && lower[3] >= '0' &&
-         lower[3] <= '9';
-}
-
 }  // namespace
 
 bool ListingDecides(std::string_view fileName) {
-  if (IsDeviceName(fileName.substr(0, fileName.find('.')))) return false;
+  if (IsDeviceName(fileName)) return false;
   for (size_t at = 0; at < fileName.size();) {
     const auto c = NextCharacter(fileName, at);
     if (!c) return false;

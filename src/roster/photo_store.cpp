@@ -35,17 +35,22 @@ std::optional<std::string> FileNameFault(std::string_view fileName) {
   if (fileName.empty() || fileName.find_first_not_of('.') == std::string_view::npos)
     return "不能只由“.”组成";
   if (fileName.back() == '.' || fileName.back() == ' ') return "不能以“.”或空格结尾";
+  if (IsDeviceName(fileName)) return "是系统保留的设备名";
+  return std::nullopt;
+}
+
+bool IsDeviceName(std::string_view fileName) {
   // A device name stays a device whatever extension follows it.
   std::string_view stem = fileName.substr(0, fileName.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   const std::string lower = AsciiLower(stem);
-  static constexpr std::string_view kDevices[] = {"con", "prn", "aux", "nul"};
-  bool device = false;
-  for (const auto d : kDevices) device |= lower == d;
-  if (lower.size() == 4 && (lower.starts_with("com") || lower.starts_with("lpt")) && lower[3] >= '1' && lower[3] <= '9')
-    device = true;
-  if (device) return "是系统保留的设备名";
-  return std::nullopt;
+  for (const std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"})
+    if (lower == device) return true;
+  if (!lower.starts_with("com") && !lower.starts_with("lpt")) return false;
+  // COM1 to COM9, and the superscript digits Windows takes for 1 to 3.
+  const std::string_view number = std::string_view(lower).substr(3);
+  if (number.size() == 1) return number[0] >= '1' && number[0] <= '9';
+  return number == "\u00B9" || number == "\u00B2" || number == "\u00B3";
 }
 
 }  // namespace xj

@@ -15,8 +15,13 @@ std::string PhotoPath(std::string_view runDirectory, bool withName, std::string_
 // follow the name in a message, or nullopt when it can. Refused are path
 // separators and the other characters Windows keeps out of names, control
 // characters, "." and "..", a trailing dot or space, and the device names
-// (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9), with any extension.
+// (IsDeviceName), with any extension.
 std::optional<std::string> FileNameFault(std::string_view fileName);
+
+// Whether Windows takes the name, whatever its extension and blanks before
+// it, for a device: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9 and
+// LPT1 to LPT9, and COM and LPT with a superscript ¹, ² or ³.
+bool IsDeviceName(std::string_view fileName);
 
 // PhotoPath, or nullopt when the file name has a FileNameFault: such a
 // name is never opened, as it may be a device (reading CON waits for

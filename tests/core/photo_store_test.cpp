@@ -17,6 +17,9 @@ TEST(FileNameFault, RefusesWhatCannotNameAFileOfItsOwn) {
       {"con.zip", true},                 {"LPT9.jpg", true},                    {"NUL .jpg", true},
       {"..", true},                      {".", true},                           {"name.", true},
       {"name ", true},                   {"tab\t.jpg", true},                  {"", true},
+      // Devices Windows also knows by a superscript digit, and the console's own.
+      {"COM¹.jpg", true},                {"lpt³.zip", true},                    {"CONIN$.jpg", true},
+      {"conout$", true},                 {"COM⁴.jpg", false},                   {"COM10.jpg", false},
   };
   for (const auto& c : cases) EXPECT_EQ(FileNameFault(c.name).has_value(), c.refused) << '"' << c.name << '"';
 }

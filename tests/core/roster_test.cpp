@@ -63,6 +63,7 @@ TEST(ListingDecidesTest, OnlyNamesWhoseCaseFoldsAsAscii) {
       {"con.jpg", false},
       {"COM1.jpg", false},
       {"com10.jpg", true},
+      {"LPT².jpg", false},
       {"\xFF\xFE.jpg", false},  // no UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(ListingDecides(c.name), c.decides) << c.name;
