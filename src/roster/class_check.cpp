@@ -59,6 +59,17 @@ bool ListingDecides(std::string_view fileName) {
   return true;
 }
 
+PendingCheck PendPhotoCheck(Roster& roster, int row) {
+  roster.SetPhotoCheck(row, "");
+  return {row, roster.Cell(row, k身份证号码), roster.PhotoCheckStamp(row)};
+}
+
+bool ApplyPhotoCheck(Roster& roster, const PendingCheck& pending, std::string_view result) {
+  if (roster.Cell(pending.row, k身份证号码) != pending.id || roster.PhotoCheckStamp(pending.row) != pending.stamp)
+    return false;
+  return roster.SetPhotoCheck(pending.row, result);
+}
+
 int CheckClass(Roster& roster, const CheckOptions& options) {
   const auto listing = FilesIn(PhotoFolderFor(options.runDirectory));
   // File names on Windows ignore the case of ASCII letters.

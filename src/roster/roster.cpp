@@ -1,14 +1,25 @@
 #include "roster/roster.h"
 
+#include <iterator>
+
 #include "roster/id_number.h"
 
 namespace xj {
 
 const std::string& StatusText(PhotoStatus status) {
+  // In the order of PhotoStatus.
   static const std::string kTexts[] = {
-      "",     "合格",           "不合格", "图片文件大小不在要求范围内", "照片不存在", "照片无法读取",
-      "照片已损坏或不是JPEG", "照片尺寸不符", "照片文件名重复",
+      "",
+      "合格",
+      "不合格",
+      "图片文件大小不在要求范围内",
+      "照片不存在",
+      "照片无法读取",
+      "照片已损坏或不是JPEG",
+      "照片尺寸不符",
+      "照片文件名重复",
   };
+  static_assert(std::size(kTexts) == static_cast<size_t>(PhotoStatus::kShared) + 1);
   return kTexts[static_cast<size_t>(status)];
 }
 
@@ -34,13 +45,19 @@ bool Roster::SetStatus(int row, PhotoStatus status) {
 bool Roster::SetPhotoCheck(int row, std::string_view result) {
   if (row < 0 || row >= RowCount()) return false;
   checks_[static_cast<size_t>(row)] = result;
+  checkStamps_[static_cast<size_t>(row)] = ++checkWrites_;
   return true;
+}
+
+uint64_t Roster::PhotoCheckStamp(int row) const {
+  return row >= 0 && row < RowCount() ? checkStamps_[static_cast<size_t>(row)] : 0;
 }
 
 void Roster::Replace(std::vector<TemplateRow> rows) {
   rows_ = std::move(rows);
   statuses_.assign(rows_.size(), PhotoStatus::kNone);
   checks_.assign(rows_.size(), std::string());
+  checkStamps_.assign(rows_.size(), 0);
 }
 
 void UpperFirstXOfIds(std::vector<TemplateRow>& rows) {

@@ -2,6 +2,7 @@
 // order, six texts each. The list view on screen only shows this.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,10 @@ class Roster {
   // The photo check's result (照片检查) of student `row`, likewise.
   bool SetPhotoCheck(int row, std::string_view result);
   const std::string& PhotoCheck(int row) const { return Cell(row, k照片检查); }
+  // When the row's photo check was last written, counted in writes to any
+  // row over the roster's life (0: not since the import), so a result
+  // judged from an older photo can tell it came too late.
+  uint64_t PhotoCheckStamp(int row) const;
   // A new class, every status empty. The rows are kept as they come:
   // a grade of 50,000 is not copied.
   void Replace(std::vector<TemplateRow> rows);
@@ -54,6 +59,8 @@ class Roster {
   std::vector<TemplateRow> rows_;  // columns 序号 to 身份证号码
   std::vector<PhotoStatus> statuses_;
   std::vector<std::string> checks_;
+  std::vector<uint64_t> checkStamps_;
+  uint64_t checkWrites_ = 0;
 };
 
 // What the import does to the IDs when 大写X选择框 is checked: the first

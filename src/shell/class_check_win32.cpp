@@ -86,11 +86,13 @@ void ClassCheck::CheckAll(const PhotoSettings& settings) {
   roster_.ChangeStatuses([&](Roster& roster) {
     for (int row = 0; row < rows; ++row) {
       // Emptied until judged again, so the column fills in as it goes.
-      roster.SetPhotoCheck(row, "");
-      if (roster.Status(row) == PhotoStatus::kMissing) continue;
-      const std::string& id = roster.Cell(row, k身份证号码);
-      pending_.push_back({row, id});
-      paths.push_back(PhotoPath(options.runDirectory, options.withName, roster.Cell(row, k姓名), id));
+      if (roster.Status(row) == PhotoStatus::kMissing) {
+        roster.SetPhotoCheck(row, "");
+        continue;
+      }
+      pending_.push_back(PendPhotoCheck(roster, row));
+      paths.push_back(PhotoPath(options.runDirectory, options.withName, roster.Cell(row, k姓名),
+                                roster.Cell(row, k身份证号码)));
     }
   });
   if (pending_.empty()) return;
@@ -104,11 +106,8 @@ void ClassCheck::CheckPhotosStep() {
   const std::vector<std::pair<size_t, std::string>> judged = photoCheck_.TakeJudged();
   roster_.ChangeStatuses([&](Roster& roster) {
     for (const auto& [index, text] : judged) {
-      const Pending& p = pending_[index];
-      // A new roster imported meanwhile has other students in these rows.
-      if (roster.Cell(p.row, k身份证号码) != p.id) continue;
-      roster.SetPhotoCheck(p.row, text);
-      failing_ += text != "通过";
+      // A new roster, or a photo saved meanwhile, makes the result stale.
+      if (ApplyPhotoCheck(roster, pending_[index], text)) failing_ += text != "通过";
     }
   });
   if (!photoCheck_.Finished()) {

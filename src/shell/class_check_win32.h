@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "photo/photo_settings.h"
+#include "roster/class_check.h"
 #include "settings/app_state.h"
 #include "shell/photo_checker_win32.h"
 #include "shell/roster_list_win32.h"
@@ -41,11 +42,7 @@ class ClassCheck {
   RosterList& roster_;
   int qualified_ = 0;  // rows the last 一键检测 passed
   // The rows whose photos are judged, in the order of their files.
-  struct Pending {
-    int row;
-    std::string id;  // the row must still be this student's when its result comes
-  };
-  std::vector<Pending> pending_;
+  std::vector<PendingCheck> pending_;
   BackgroundPhotoCheck photoCheck_;
   int failing_ = 0;
 };

@@ -69,6 +69,45 @@ TEST(ListingDecidesTest, OnlyNamesWhoseCaseFoldsAsAscii) {
   for (const auto& c : cases) EXPECT_EQ(ListingDecides(c.name), c.decides) << c.name;
 }
 
+// A photo judged in the background is written only while its row still
+// holds that photo: a save or a new roster in the meantime wins.
+TEST(PhotoCheckResultTest, AResultJudgedFromAnOlderPhotoIsDropped) {
+  const auto roster = [] {
+    Roster r;
+    r.Replace({{"1", "张三", "男", "110"}, {"2", "李四", "女", "220"}});
+    return r;
+  };
+  const struct {
+    const char* what;
+    void (*meanwhile)(Roster&);
+    bool applied;
+    const char* shown;
+  } cases[] = {
+      {"nothing changed", [](Roster&) {}, true, "头部偏小"},
+      {"another row saved", [](Roster& r) { r.SetPhotoCheck(1, "通过"); }, true, "头部偏小"},
+      {"a newer photo saved", [](Roster& r) { r.SetPhotoCheck(0, "通过"); }, false, "通过"},
+      {"the same roster imported again", [](Roster& r) { r.Replace({{"1", "张三", "男", "110"}}); }, false, ""},
+      {"another student in the row", [](Roster& r) { r.Replace({{"1", "王五", "男", "330"}}); }, false, ""},
+      {"imported again, then a newer photo saved",
+       [](Roster& r) {
+         r.Replace({{"1", "张三", "男", "110"}});
+         r.SetPhotoCheck(0, "");
+         r.SetPhotoCheck(0, "通过");
+       },
+       false, "通过"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Roster r = roster();
+    r.SetPhotoCheck(0, "模糊");
+    const PendingCheck pending = PendPhotoCheck(r, 0);
+    EXPECT_EQ(r.PhotoCheck(0), "") << "emptied until judged";
+    c.meanwhile(r);
+    EXPECT_EQ(ApplyPhotoCheck(r, pending, "头部偏小"), c.applied);
+    EXPECT_EQ(r.PhotoCheck(0), c.shown);
+  }
+}
+
 // The workbook the end-to-end tests put rosters in place with.
 TEST(RosterWorkbookTest, ReadsBackAsWritten) {
   for (const size_t students : {size_t{3}, size_t{20000}}) {
