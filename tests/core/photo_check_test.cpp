@@ -149,5 +149,19 @@ TEST(PhotoCheck, ResultsComeInTableOrderEachOnce) {
   EXPECT_EQ(CheckPhoto(grey, 154, 189, Finder(), {2.0}).Text(), "未检出人脸、分辨率不足、尺寸不符");
 }
 
+// Pictures far from a portrait's shape are judged by their size alone: a
+// strip 8 pixels across once reduced to nothing and read outside its grey
+// copy, and a wide one made the detector a copy of hundreds of megabytes.
+TEST(PhotoCheck, StripsHaveNoFaceToMeasure) {
+  const struct {
+    int width, height;
+  } cases[] = {{8, 2000}, {8, 2001}, {2001, 8}, {65500, 8}, {8, 65}, {65, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const Picture strip{c.width, c.height, std::vector<uint8_t>(size_t{4} * c.width * c.height, 200)};
+    EXPECT_EQ(CheckPhoto(strip, 154, 189, Finder()).Text(), "未检出人脸、尺寸不符");
+  }
+}
+
 }  // namespace
 }  // namespace xj
