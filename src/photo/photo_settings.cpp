@@ -7,24 +7,15 @@
 
 namespace xj {
 
-PhotoSettings ReadPhotoSettings(const PhotoSettingsFields& fields) {
-  PhotoSettings s;
-  s.quality = fields.quality;
-  s.searchQuality = fields.searchQuality;
-  s.onlyRename = fields.onlyRename;
-  s.withName = fields.withName;
-  s.fast = fields.fast;
-  s.upperX = fields.upperX;
-  s.className = fields.className;
-
-  const auto width = NumberInRange(fields.width, 1, kMaxPhotoSide);
-  const auto height = NumberInRange(fields.height, 1, kMaxPhotoSide);
+PhotoSettings ReadPhotoSettings(const SizeTexts& sizes, PhotoSettings s) {
+  const auto width = NumberInRange(sizes.width, 1, kMaxPhotoSide);
+  const auto height = NumberInRange(sizes.height, 1, kMaxPhotoSide);
   s.width = width.value_or(0);
   s.height = height.value_or(0);
   if (!width || !height) s.sizeFault = "照片的宽度和高度须是 1 到 " + IntToText(kMaxPhotoSide) + " 之间的数字。";
 
-  const auto minimum = NumberInRange(fields.minimumKb, INT32_MIN, INT32_MAX);
-  const auto maximum = NumberInRange(fields.maximumKb, INT32_MIN, INT32_MAX);
+  const auto minimum = NumberInRange(sizes.minimumKb, INT32_MIN, INT32_MAX);
+  const auto maximum = NumberInRange(sizes.maximumKb, INT32_MIN, INT32_MAX);
   if (!minimum || !maximum) {
     s.windowFault = "照片大小的最小值和最大值须是数字。";
   } else if (int64_t{*maximum} - *minimum < 2) {

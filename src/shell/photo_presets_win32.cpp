@@ -57,19 +57,17 @@ bool PhotoPresets::OnCommand(int id, int code) {
 }
 
 PhotoSettings PhotoPresets::Current() const {
-  PhotoSettingsFields fields;
-  fields.width = GetText(Control(照片宽度编辑框));
-  fields.height = GetText(Control(照片高度编辑框));
-  fields.minimumKb = GetText(Control(图片最小编辑框));
-  fields.maximumKb = GetText(Control(图片最大编辑框));
-  fields.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
-  fields.searchQuality = IsChecked(Control(自动压缩选择框));
-  fields.onlyRename = IsChecked(Control(只改名文件选择框));
-  fields.withName = IsChecked(Control(图片文件名含姓名选择框));
-  fields.fast = IsChecked(Control(高速选择框));
-  fields.upperX = IsChecked(Control(大写X选择框));
-  fields.className = GetText(Control(班级名称));
-  return ReadPhotoSettings(fields);
+  PhotoSettings choices;
+  choices.quality = static_cast<int>(SendMessageW(Control(压缩比滑块条), TBM_GETPOS, 0, 0));
+  choices.searchQuality = IsChecked(Control(自动压缩选择框));
+  choices.onlyRename = IsChecked(Control(只改名文件选择框));
+  choices.withName = IsChecked(Control(图片文件名含姓名选择框));
+  choices.fast = IsChecked(Control(高速选择框));
+  choices.upperX = IsChecked(Control(大写X选择框));
+  choices.className = GetText(Control(班级名称));
+  return ReadPhotoSettings({GetText(Control(照片宽度编辑框)), GetText(Control(照片高度编辑框)),
+                            GetText(Control(图片最小编辑框)), GetText(Control(图片最大编辑框))},
+                           std::move(choices));
 }
 
 LRESULT PhotoPresets::OnSpinArrows(const NMHDR& header) {

@@ -29,12 +29,7 @@ TEST(PhotoSettings, EachFieldIsCheckedOnceAndABadOneGetsItsMessage) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.width) + " " + c.height + " " + c.minimum + " " + c.maximum);
-    PhotoSettingsFields fields;
-    fields.width = c.width;
-    fields.height = c.height;
-    fields.minimumKb = c.minimum;
-    fields.maximumKb = c.maximum;
-    const PhotoSettings s = ReadPhotoSettings(fields);
+    const PhotoSettings s = ReadPhotoSettings({c.width, c.height, c.minimum, c.maximum}, {});
     EXPECT_EQ(s.width, c.usedWidth);
     EXPECT_EQ(s.minimumKb, c.usedMinimum);
     EXPECT_EQ(s.maximumKb, c.usedMaximum);
