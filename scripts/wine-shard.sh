@@ -1,12 +1,17 @@
 #!/bin/bash
-# Runs one shard of a GoogleTest program under Wine, on a display and in a
-# Wine prefix of its own, so ctest can run the shards side by side: each
-# shard's windows, message boxes and Wine server are its own, and neither
-# sees the other's. Usage: wine-shard.sh INDEX TOTAL PROGRAM [ARG...]
+# Runs a GoogleTest program's suites under Wine, on a display and in a Wine
+# prefix of its own, so ctest can run several such shards side by side:
+# each shard's windows, message boxes and Wine server are its own, and
+# neither sees the other's. The shards take whole suites from one list,
+# the largest first, until it is empty: a fixed split once left one shard
+# running alone for eleven minutes.
+# Usage: wine-shard.sh INDEX QUEUE PROGRAM [ARG...]; QUEUE names the list's
+# file, removed before each run (the first shard to find it missing
+# writes it).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-index="$1" total="$2"
-shift 2
+index="$1" queue="$2" program="$3"
+shift 3
 
 # A copy of the ready prefix (its settings and font replacements), made
 # again when that one changes.
@@ -20,7 +25,36 @@ fi
 
 unset DISPLAY
 start_wine_session
-export GTEST_TOTAL_SHARDS="$total" GTEST_SHARD_INDEX="$index"
+
+# The suites, the one with the most tests first.
+list_suites() {
+  "$WINE" "$program" --gtest_list_tests | tr -d '\r' |
+    awk '/^[^ ]/ { suite = $1; next } /^  / { count[suite]++ } END { for (s in count) print count[s], s }' |
+    sort -k1,1nr -k2,2 | cut -d' ' -f2
+}
+
+# The next suite nobody has taken; nothing when none is left.
+take_suite() {
+  (
+    flock 9
+    if [ ! -e "$queue" ]; then
+      list_suites >"$queue.part"
+      if [ ! -s "$queue.part" ]; then
+        echo "wine-shard: $program lists no tests" >&2
+        return 1
+      fi
+      mv "$queue.part" "$queue"
+    fi
+    head -n 1 "$queue"
+    sed -i 1d "$queue"
+  ) 9>"$queue.lock"
+}
+
 status=0
-"$WINE" "$@" || status=$?
+while suite="$(take_suite)" && [ -n "$suite" ]; do
+  echo "== shard $index: $suite"
+  "$WINE" "$program" "$@" --gtest_filter="$suite*" || status=1
+done
+# A list that could not be made fails the shard.
+take_suite >/dev/null || status=1
 exit $status

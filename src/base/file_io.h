@@ -33,9 +33,20 @@ bool FileExists(const std::string& path);
 // True when the path names an existing folder.
 bool IsDirectory(const std::string& path);
 
+// What tells a folder from every other whatever its spelling (an 8.3
+// short name, a mapped drive and its UNC path, subst, a junction, "..")
+// the volume's serial number and the folder's file ID, as text; nullopt
+// when it cannot be asked.
+std::optional<std::string> FolderIdentity(const std::string& path);
+
 // Creates every missing level of the path; whether it exists afterwards.
 bool EnsureDirectory(const std::string& path);
 
+// The whole file; nullopt when it cannot be read or holds more than
+// kLargestFileRead bytes. Nothing the program reads comes near that (a
+// 48-megapixel BMP is 144 MB), and a larger file would only exhaust a
+// 32-bit program's memory.
+inline constexpr size_t kLargestFileRead = size_t{256} << 20;
 std::optional<std::string> ReadFileBytes(const std::string& path);
 // At most the first `limit` bytes, for telling a file's kind by its
 // content without reading all of it.
@@ -77,6 +88,22 @@ bool FlushFile(const std::string& path);
 
 // Deletes a file; a missing file is no error.
 bool RemoveFile(const std::string& path);
+
+// Gives the file a second name: a hard link where the drive has them, a
+// copy where it has not. An existing `to` is never replaced.
+bool LinkOrCopyFile(const std::string& from, const std::string& to);
+
+// Removes a folder only when it is empty.
+bool RemoveEmptyFolder(const std::string& path);
+
+// Whether a deletion on the drive that holds `path` can go to the Recycle
+// Bin: a local fixed drive. A USB stick or a network share has none, and
+// the system deletes there for good without a word.
+bool HasRecycleBin(const std::string& path);
+
+// Moves a file to the Recycle Bin; false, the file left where it is, when
+// the drive has no bin or the move failed.
+bool MoveToRecycleBin(const std::string& path);
 
 // Deletes a folder with everything in it, read-only and hidden entries
 // too where the system allows; what cannot be deleted is passed over.

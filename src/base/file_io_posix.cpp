@@ -23,6 +23,12 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::optional<std::string> FolderIdentity(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+}
+
 bool EnsureDirectory(const std::string& path) {
   for (const std::string& level : DirectoryLevels(path))
     if (!IsDirectory(level)) mkdir(level.c_str(), 0777);
@@ -52,9 +58,18 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
   // finds the end): a buffer grown as it fills copies a large workbook
   // several times over.
   struct stat st {};
-  std::string bytes(fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 65536, '\0');
+  const bool sized = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (sized && static_cast<uint64_t>(st.st_size) > kLargestFileRead) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::string bytes(sized ? static_cast<size_t>(st.st_size) + 1 : 65536, '\0');
   size_t used = 0;
   for (;;) {
+    if (used > kLargestFileRead) {
+      close(fd);
+      return std::nullopt;
+    }
     if (used == bytes.size()) bytes.resize(bytes.size() * 2);
     const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
@@ -133,6 +148,24 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 }
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
+
+bool LinkOrCopyFile(const std::string& from, const std::string& to) {
+  if (link(from.c_str(), to.c_str()) == 0) return true;
+  if (errno == EEXIST) return false;
+  const auto bytes = ReadFileBytes(from);
+  if (!bytes) return false;
+  const int fd = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return false;
+  close(fd);
+  return WriteNewFile(to, *bytes);
+}
+
+bool RemoveEmptyFolder(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
+// The native build serves tests and tools, which have no Recycle Bin:
+// what would go there stays where it is.
+bool HasRecycleBin(const std::string&) { return false; }
+bool MoveToRecycleBin(const std::string&) { return false; }
 
 bool RemoveTree(const std::string& path) {
   const auto tree = RemovableTree(path);

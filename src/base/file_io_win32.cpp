@@ -1,5 +1,7 @@
 // File handling through the W functions.
 #include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,6 +37,18 @@ bool FileExists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   const DWORD a = Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::string> FolderIdentity(const std::string& path) {
+  // Opening a folder needs backup semantics; no access is asked for.
+  FileHandle folder(CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!folder || !GetFileInformationByHandle(folder.get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  const uint64_t index = uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+  return std::to_string(info.dwVolumeSerialNumber) + "-" + std::to_string(index);
 }
 
 bool EnsureDirectory(const std::string& path) {
@@ -73,9 +87,11 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     const auto room = static_cast<DWORD>(std::min<size_t>(bytes.size() - used, 1u << 30));
     if (!ReadFile(file.get(), bytes.data() + used, room, &read, nullptr)) return std::nullopt;
     used += read;
+    if (used > kLargestFileRead) return std::nullopt;
     if (read < room) break;
-    if (used > 0x7FFFFFFF) return std::nullopt;
-    bytes.resize(bytes.size() * 2);
+    // Never more than a byte past the limit: that byte read tells a file
+    // too large.
+    bytes.resize(std::min(bytes.size() * 2, kLargestFileRead + 1));
   }
   bytes.resize(used);
   return bytes;
@@ -203,6 +219,41 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 bool RemoveFile(const std::string& path) {
   WritePoint();
   return DeleteFileW(Widen(path).c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+bool LinkOrCopyFile(const std::string& from, const std::string& to) {
+  WritePoint();
+  const std::wstring source = Widen(from), target = Widen(to);
+  return CreateHardLinkW(target.c_str(), source.c_str(), nullptr) ||
+         (GetLastError() != ERROR_ALREADY_EXISTS && CopyFileW(source.c_str(), target.c_str(), TRUE));
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+  WritePoint();
+  return RemoveDirectoryW(Widen(path).c_str());
+}
+
+bool HasRecycleBin(const std::string& path) {
+  wchar_t root[MAX_PATH * 4];
+  return GetVolumePathNameW(Widen(path).c_str(), root, static_cast<DWORD>(std::size(root))) &&
+         GetDriveTypeW(root) == DRIVE_FIXED;
+}
+
+bool MoveToRecycleBin(const std::string& path) {
+  if (!HasRecycleBin(path)) return false;
+  WritePoint();
+  // The shell's file operations want COM on the calling thread, which may
+  // be a worker's.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::wstring from = Widen(path);
+  from += L'\0';  // the list ends with an empty name
+  SHFILEOPSTRUCTW operation{};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from.c_str();
+  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  const bool moved = SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+  if (SUCCEEDED(com)) CoUninitialize();
+  return moved;
 }
 
 bool RemoveTree(const std::string& path) {

@@ -1,6 +1,7 @@
 #include "base/ui_win32.h"
 
 #include "base/wide_win32.h"
+#include "base/worker_pool.h"
 
 namespace xj {
 
@@ -16,6 +17,14 @@ bool IsChecked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == 
 
 void SetChecked(HWND button, bool checked) {
   SendMessageW(button, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void TellFailure(HWND window, std::exception_ptr failure) {
+  try {
+    ShowMessage(window, "这一步未能完成（" + FailureReason(failure) + "），已保存的照片不受影响。", "提示！");
+  } catch (...) {
+    // Not even the message could be made: the step is dropped silently.
+  }
 }
 
 bool ShowMessage(HWND owner, std::string_view text, std::string_view title, MessageButtons buttons) {

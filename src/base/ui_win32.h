@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,20 @@ enum class MessageButtons { kOk, kOkCancel, kYesNo };
 // A modal message box without an icon; true when the user chose OK or 是.
 bool ShowMessage(HWND owner, std::string_view text, std::string_view title,
                  MessageButtons buttons = MessageButtons::kOk);
+
+// A window's handling of one message, run so that no exception crosses
+// into the system's code, which would end the program: the step is
+// dropped and the teacher told why; what was saved stays saved.
+void TellFailure(HWND window, std::exception_ptr failure);
+template <class Handle>
+LRESULT HandledSafely(HWND window, Handle&& handle) {
+  try {
+    return handle();
+  } catch (...) {
+    TellFailure(window, std::current_exception());
+    return 0;
+  }
+}
 
 // Handles the messages waiting for this thread's windows, so a long task
 // on the GUI thread lets the window repaint and take input.

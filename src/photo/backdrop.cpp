@@ -133,7 +133,7 @@ PersonSegmenter::~PersonSegmenter() = default;
 
 Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& faces) const {
   Matte matte;
-  if (picture.width <= 0 || picture.height <= 0) return matte;
+  if (!MayHoldAPerson(picture)) return matte;
   auto start = std::chrono::steady_clock::now();
   const Face* face = StrongestRealFace(faces);
   const cv::Rect region = face ? RegionAround(*face, picture.width, picture.height)

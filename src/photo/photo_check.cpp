@@ -276,17 +276,6 @@ void MeasureHead(const Picture& photo, const Grey& grey, int factor, const Face&
   }
 }
 
-// Whether the photo has a face to look for. One far from a portrait's
-// shape, a strip a few pixels across, has none, and measuring it would
-// reduce it to nothing or make the detector's copy hundreds of times its
-// size; within 1:8 both sides of the measured grey keep at least 15 pixels.
-bool HasShapeToMeasure(const Picture& photo) {
-  constexpr int64_t kMostStretch = 8;
-  return photo.width >= 8 && photo.height >= 8 &&
-         photo.pixels.size() >= static_cast<size_t>(photo.width) * photo.height * 4 &&
-         photo.width <= kMostStretch * photo.height && photo.height <= kMostStretch * photo.width;
-}
-
 }  // namespace
 
 PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHeight, const FaceFinder& finder,
@@ -295,7 +284,7 @@ PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHei
   PhotoMeasures& m = verdict.measures;
   m.wrongSize = photo.width != expectedWidth || photo.height != expectedHeight;
   if (source.scale > 0) m.upscale = source.scale;
-  if (HasShapeToMeasure(photo)) {
+  if (MayHoldAPerson(photo)) {
     int factor = 1;
     const Grey grey = MeasureGrey(photo, factor);
     const FaceChoice choice = ChooseFace(finder.Find(DetectGrey(grey, 1.0 / factor)));

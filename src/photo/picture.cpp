@@ -107,4 +107,11 @@ std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) { return st
 
 std::optional<Picture> LoadPictureFile(const std::string& path) { return std::move(ReadPictureFile(path).picture); }
 
+bool MayHoldAPerson(const Picture& picture) {
+  constexpr int64_t kMostStretch = 8;
+  return picture.width >= 8 && picture.height >= 8 &&
+         picture.pixels.size() >= static_cast<size_t>(picture.width) * picture.height * 4 &&
+         picture.width <= kMostStretch * picture.height && picture.height <= kMostStretch * picture.width;
+}
+
 }  // namespace xj

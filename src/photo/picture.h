@@ -17,6 +17,12 @@ struct Picture {
   std::vector<uint8_t> pixels;  // width * height * 4 bytes
 };
 
+// Whether the picture may hold a person to look for. One far from a
+// portrait's shape, a strip a few pixels across, holds none, and measuring
+// it would reduce it to nothing or make a working copy hundreds of times
+// its size; within 1:8 a side reduced for the work keeps enough pixels.
+bool MayHoldAPerson(const Picture& picture);
+
 // The largest picture the loader accepts, counted in pixels; a header
 // claiming more is refused before anything is allocated.
 inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;  // 67 megapixels

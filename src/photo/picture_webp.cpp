@@ -34,8 +34,15 @@ PictureResult Webp(Bytes bytes) {
   if (!WebPInitDecoderConfig(&config)) return std::nullopt;
   if (WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK) return std::nullopt;
   const int64_t storedWidth = config.input.width, storedHeight = config.input.height;
-  // Too many pixels: the decoder scales while it decodes, so only the
-  // smaller picture is ever held.
+  // A lossless picture is decoded whole before any scaling, at 4 bytes a
+  // pixel: 32 bytes declaring 16383 x 16383 took 1.3 GB. Its stored size
+  // is held to a bound no screenshot or phone picture reaches.
+  constexpr int64_t kMostLosslessPixels = int64_t{1} << 24;
+  constexpr int kLossless = 2;  // WebPBitstreamFeatures::format
+  if (config.input.format == kLossless && storedWidth * storedHeight > kMostLosslessPixels)
+    return PictureResult::Fault(PictureFault::kTooLarge, storedWidth, storedHeight);
+  // Too many pixels: the decoder scales a lossy picture while it decodes,
+  // so only the smaller picture is ever held.
   int64_t width = storedWidth, height = storedHeight;
   if (width * height > kMaxPicturePixels) {
     const double factor = std::sqrt(static_cast<double>(kMaxPicturePixels) / static_cast<double>(width * height));

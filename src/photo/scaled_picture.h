@@ -5,6 +5,7 @@
 // ready, a zoom step scales only what the preview shows.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "photo/picture.h"
@@ -27,24 +28,25 @@ class ScaledPicture {
  private:
   static constexpr int kTile = 64;
 
-  // For each output index: the first source index and the weights of the
-  // source indexes it covers (they add up to 65536).
+  // For each output index from `begin` to `end` of `length`: the first
+  // source index and the weights of the source indexes it covers (they add
+  // up to 65536).
   struct Taps {
     std::vector<int32_t> first;
     std::vector<uint32_t> offset;  // into weights; one extra at the end
     std::vector<uint32_t> weights;
   };
-  static Taps MakeTaps(int sourceLength, int length);
+  static Taps MakeTaps(int sourceLength, int length, int begin, int end);
 
   const std::vector<uint8_t>& Tile(int column, int row);
 
   const Picture& source_;
   int width_;
   int height_;
-  Taps columns_;
-  Taps rows_;
   int tileColumns_;
-  std::vector<std::vector<uint8_t>> tiles_;  // empty until first shown
+  // The tiles shown so far, by row * tileColumns_ + column: only those
+  // ever hold memory, however large the scaled picture.
+  std::unordered_map<int64_t, std::vector<uint8_t>> tiles_;
 };
 
 }  // namespace xj

@@ -9,9 +9,11 @@ namespace xj {
 
 std::string SettingsPathFor(const std::string& runDirectory);
 
-// The name of the mark one running copy holds for its folder: the same
-// for every spelling of the folder that Windows takes as the same (letter
-// case, separators, a trailing separator), different for other folders.
+// The name of the mark one running copy holds for its folder, made from
+// the folder's FolderIdentity or, where that cannot be asked, its path: the
+// same for every spelling of the path that Windows takes as the same
+// (letter case, separators, a trailing separator), different for other
+// folders.
 std::string OneCopyMarkName(const std::string& runDirectory);
 std::string PhotoFolderFor(const std::string& runDirectory);
 

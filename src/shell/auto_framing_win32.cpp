@@ -3,6 +3,7 @@
 #include "base/resource_ids.h"
 #include "base/resource_win32.h"
 #include "base/ui_win32.h"
+#include "base/worker_pool.h"
 #include "photo/face_framing.h"
 #include "shell/control_ids.h"
 
@@ -18,15 +19,8 @@ void AutoFraming::Toggled(bool backdropChosen) {
   ShowWindow(verdict, Enabled() || backdropChosen ? SW_SHOWNA : SW_HIDE);
 }
 
-const FaceFinder* AutoFraming::Finder() {
-  if (!finder_ && !finderFailed_) {
-    try {
-      finder_ = std::make_unique<FaceFinder>(Model());
-    } catch (const std::exception&) {
-      finderFailed_ = true;
-    }
-  }
-  return finder_.get();
+const FaceFinder* ThreadFaceFinder() {
+  return ThreadOwn<FaceFinder>([] { return std::make_unique<FaceFinder>(AutoFraming::Model()); });
 }
 
 void AutoFraming::ClearVerdict() { SetText(GetDlgItem(window_, 取景结果标签), ""); }
@@ -42,7 +36,7 @@ Framing AutoFraming::Apply(PreviewPane& preview, bool mayTurn) {
   if (!Enabled()) return {};
   HWND verdict = GetDlgItem(window_, 取景结果标签);
   const Picture* picture = preview.State().CurrentPicture();
-  const FaceFinder* finder = Finder();
+  const FaceFinder* finder = ThreadFaceFinder();
   if (!picture || !finder) {
     SetText(verdict, picture ? "无法加载人脸模型" : "");
     return {};

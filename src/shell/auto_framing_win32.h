@@ -16,6 +16,11 @@
 
 namespace xj {
 
+// The face finder of the calling thread, made the first time the thread
+// asks: a finder is not safe in two threads at once, and making one reads
+// the model. nullptr when the model cannot be read.
+const FaceFinder* ThreadFaceFinder();
+
 class AutoFraming {
  public:
   explicit AutoFraming(HWND window) : window_(window) {}
@@ -38,14 +43,9 @@ class AutoFraming {
   void AddToVerdict(const std::string& text);
   // The faces the last Apply found in the picture it left shown.
   const std::vector<Face>& LastFaces() const { return lastFaces_; }
-  // Built the first time it is needed; nullptr when the model is broken.
-  const FaceFinder* Finder();
 
  private:
-
   HWND window_;
-  std::unique_ptr<FaceFinder> finder_;
-  bool finderFailed_ = false;
   std::vector<Face> lastFaces_;
 };
 

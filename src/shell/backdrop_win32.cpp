@@ -25,8 +25,8 @@ const char* DoubtText(MatteVerdict verdict) {
 
 std::span<const uint8_t> Backdrop::Model() { return ResourceBytes(IDR_SEGMENTATION_MODEL); }
 
-Backdrop::~Backdrop() {
-  if (warming_.joinable()) warming_.join();
+const PersonSegmenter* ThreadSegmenter() {
+  return ThreadOwn<PersonSegmenter>([] { return std::make_unique<PersonSegmenter>(Backdrop::Model()); });
 }
 
 void Backdrop::Restore(const std::string& stored) {
@@ -60,19 +60,17 @@ void Backdrop::MakeSegmenter() {
 }
 
 void Backdrop::WarmUpSoon() {
-  if (warming_.joinable() || segmenter_ || segmenterFailed_) return;
-  warming_ = std::thread([this] {
+  if (warming_.Busy() || segmenter_ || segmenterFailed_) return;
+  // A failed warm-up costs nothing but time: the first photo finds the
+  // model cold.
+  warming_.Post([this] {
     MakeSegmenter();
-    try {
-      if (segmenter_) segmenter_->WarmUp();
-    } catch (const std::exception&) {
-      // The first photo finds the model cold, that is all.
-    }
+    if (segmenter_) segmenter_->WarmUp();
   });
 }
 
 const PersonSegmenter* Backdrop::Segmenter() {
-  if (warming_.joinable()) warming_.join();
+  warming_.Wait();
   MakeSegmenter();
   return segmenter_.get();
 }
@@ -111,7 +109,7 @@ void Backdrop::FindAndLay(PreviewPane& preview, const Picture& source, Bgr colou
   }
   std::vector<Face> found;
   if (!faces) {
-    if (const FaceFinder* finder = framing_.Finder()) found = finder->Find(source);
+    if (const FaceFinder* finder = ThreadFaceFinder()) found = finder->Find(source);
     faces = &found;
   }
   matte_ = segmenter->Find(source, *faces);

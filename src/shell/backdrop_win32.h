@@ -11,19 +11,23 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "photo/backdrop.h"
 #include "shell/auto_framing_win32.h"
 #include "shell/preview_pane_win32.h"
 
 namespace xj {
 
+// The person segmenter of the calling worker thread, made the first time
+// it asks; nullptr when the model cannot be read. (The window's own is
+// Backdrop's, made ahead on a worker.)
+const PersonSegmenter* ThreadSegmenter();
+
 class Backdrop {
  public:
   Backdrop(HWND window, AutoFraming& framing) : window_(window), framing_(framing) {}
-  ~Backdrop();
   Backdrop(const Backdrop&) = delete;
   Backdrop& operator=(const Backdrop&) = delete;
   // The model's bytes (an RCDATA resource).
@@ -67,7 +71,7 @@ class Backdrop {
   AutoFraming& framing_;
   std::unique_ptr<PersonSegmenter> segmenter_;
   bool segmenterFailed_ = false;
-  std::thread warming_;
+  JobGroup warming_{TheWorkerPool()};  // after segmenter_: its job uses it
   std::future<Picture> ahead_;
   // The picture the preview shows (by its serial) as it came, and where
   // the person is in it.

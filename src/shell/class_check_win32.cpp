@@ -122,8 +122,16 @@ void ClassCheck::CheckPhotosStep() {
     ShowMessage(window_, "有" + IntToText(failing_) + "张照片可能不符合报名要求，请查看\"照片检查\"一列。", "提示：");
 }
 
+constexpr char kNoRecycleBinQuestion[] =
+    "照片文件夹所在的磁盘（如U盘或网络共享）没有回收站，删除的照片将无法找回。是否仍然删除？";
+
 void ClassCheck::ClearPhotos() {
   if (!ShowMessage(window_, "是否删除原有照片？", "请您确认：", MessageButtons::kOkCancel)) return;
+  // A USB stick or a network share has no Recycle Bin: there the system
+  // deletes for good, so the teacher is told before, not after.
+  if (!HasRecycleBin(PhotoFolderFor(state_.runDirectory)) &&
+      !ShowMessage(window_, kNoRecycleBinQuestion, "请您确认：", MessageButtons::kYesNo))
+    return;
   // No photo is judged while it goes, and no row's verdict still holds.
   KillTimer(window_, 检测时钟);
   photoCheck_.Stop();

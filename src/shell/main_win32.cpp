@@ -3,6 +3,7 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include "base/file_io.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "embedded/skin_win32.h"
@@ -53,7 +54,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   InitCommonControlsEx(&icc);
 
   // One copy per folder: two would write the same settings and photos.
-  const std::wstring mark = xj::Widen(xj::OneCopyMarkName(xj::ProgramFolder()));
+  // The folder is known by its identity, so no other spelling of it (a
+  // short name, a mapped drive's UNC path, a junction) makes a second.
+  const std::string folder = xj::ProgramFolder();
+  const std::wstring mark = xj::Widen(xj::OneCopyMarkName(xj::FolderIdentity(folder).value_or(folder)));
   const HANDLE held = CreateMutexW(nullptr, FALSE, (L"Local\\" + mark).c_str());
   if (held && GetLastError() == ERROR_ALREADY_EXISTS) {
     if (HWND first = WindowOfRunningCopy(mark)) {

@@ -93,7 +93,8 @@ bool MainWindow::Create(HINSTANCE instance, int showCommand) {
 LRESULT CALLBACK MainWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = WindowObject<MainWindow>(hwnd, message, lParam);
   if (message == WM_NCCREATE) self->hwnd_ = hwnd;
-  return self ? self->OnMessage(message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
+  if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+  return HandledSafely(hwnd, [&] { return self->OnMessage(message, wParam, lParam); });
 }
 
 LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -211,27 +212,17 @@ void MainWindow::RunStartup() {
   classCheck_.emplace(hwnd_, state_, roster_);
   saver_.emplace(hwnd_, state_, preview_, roster_, *classCheck_, gui_,
                  [this](int quality) { presets_->ShowCompression(quality); });
-  framing_.emplace(hwnd_);
-  SetChecked(Control(自动取景选择框), settings_->ReadValue(keys::k位置设置, keys::k自动取景) == "1");
-  backdrop_.emplace(hwnd_, *framing_);
-  backdrop_->Restore(settings_->ReadValue(keys::k位置设置, keys::k底色));
-  preview_.SetBackground(backdrop_->Colour().value_or(kPreviewBackground));
-  framing_->Toggled(backdrop_->Colour().has_value());
-  // A turn from the preview's menu is the teacher's: frame, never turn back.
-  preview_.OnTurned([this](int quarters) {
-    framing_->Apply(preview_, false);
-    backdrop_->Turned(preview_, quarters);
-  });
-  intake_.emplace(hwnd_, state_, preview_, roster_, *classCheck_, *saver_, *framing_, *backdrop_,
+  photo_.emplace(hwnd_, preview_);
+  photo_->Restore(settings_->ReadValue(keys::k位置设置, keys::k自动取景) == "1",
+                  settings_->ReadValue(keys::k位置设置, keys::k底色));
+  preview_.OnTurned([this](int quarters) { photo_->Turned(quarters); });
+  intake_.emplace(hwnd_, state_, preview_, roster_, *classCheck_, *saver_, *photo_,
                   [this](const std::string& folder) { OpenBatch(folder); });
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
   packaging_.emplace(hwnd_, state_, roster_, *classCheck_);
   followUp_.emplace(hwnd_, state_, roster_);
   camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); },
-                  [this] {
-                    framing_->ClearVerdict();
-                    backdrop_->Lay(preview_);
-                  });
+                  [this] { photo_->ArriveFromCamera(); });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
   bulletin_.emplace(hwnd_, Control(公告), Control(广告超级链接框), 弹窗时钟);
@@ -264,10 +255,9 @@ void MainWindow::OnDropFiles(HDROP drop) {
 
 void MainWindow::OnCommand(int id, int code) {
   if (id == 底色下拉框) {
-    if (code == CBN_SELCHANGE && backdrop_) {
-      settings_->WriteValue(keys::k位置设置, keys::k底色, backdrop_->ChosenName());
-      framing_->Toggled(backdrop_->Colour().has_value());
-      backdrop_->ColourChosen(preview_);
+    if (code == CBN_SELCHANGE && photo_) {
+      settings_->WriteValue(keys::k位置设置, keys::k底色, photo_->ColourName());
+      photo_->ColourChosen();
     }
     return;
   }
@@ -286,8 +276,8 @@ void MainWindow::OnCommand(int id, int code) {
     case 制压缩包: packaging_->OnClick(settings); break;
     case 清空照片: classCheck_->ClearPhotos(); break;
     case 自动取景选择框:
-      settings_->WriteValue(keys::k位置设置, keys::k自动取景, framing_->Enabled() ? "1" : "0");
-      framing_->Toggled(backdrop_->Colour().has_value());
+      settings_->WriteValue(keys::k位置设置, keys::k自动取景, photo_->AutoFramingOn() ? "1" : "0");
+      photo_->AutoFramingToggled();
       break;
     case 批量导入: OpenBatch(""); break;
     case 摄像头拍照单选框: OpenCamera(); break;
@@ -322,7 +312,7 @@ void MainWindow::OnCurrentRowChanged() {
   const int row = roster_.CurrentRow();
   SetText(Control(标签4), StudentLabel(roster_.Cell(row, k姓名), roster_.Cell(row, k性别)));
   SetText(Control(标签5), IdLabel(roster_.Cell(row, k身份证号码)));
-  if (framing_) framing_->ClearVerdict();  // it spoke of the last student's picture
+  if (photo_) photo_->StudentChanged();
   const auto path = SafePhotoPath(state_.runDirectory, presets_ && presets_->Current().withName,
                                   roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码));
   if (path && FileExists(*path)) {
@@ -338,7 +328,7 @@ void MainWindow::OnContextMenu(HWND from, LPARAM at) {
 }
 
 void MainWindow::OpenBatch(std::string folder) {
-  const BatchWindow::Settings settings{state_.runDirectory, presets_->Current(), backdrop_->Colour()};
+  const BatchWindow::Settings settings{state_.runDirectory, presets_->Current(), photo_->Colour()};
   // Told before a folder is picked: nothing could be saved.
   if (!settings.photo.Fault().empty()) {
     ShowMessage(hwnd_, settings.photo.Fault(), "提示：");

@@ -16,6 +16,7 @@
 #include "shell/control_ids.h"
 #include "shell/follow_up_win32.h"
 #include "shell/packaging_win32.h"
+#include "shell/photo_in_hand_win32.h"
 #include "shell/photo_intake_win32.h"
 #include "shell/photo_presets_win32.h"
 #include "shell/photo_saver_win32.h"
@@ -76,8 +77,7 @@ class MainWindow {
   RosterList roster_;
   std::optional<PhotoPresets> presets_;
   std::optional<PhotoSaver> saver_;
-  std::optional<AutoFraming> framing_;
-  std::optional<Backdrop> backdrop_;
+  std::optional<PhotoInHand> photo_;
   std::optional<PhotoIntake> intake_;
   std::optional<ClassCheck> classCheck_;
   std::optional<TemplateImport> templateImport_;

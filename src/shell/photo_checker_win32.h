@@ -1,15 +1,12 @@
-// The photo check as the main window's handlers use it: face finders made
-// when first needed, one for the window's thread and one for each thread
-// that judges a class's files side by side.
+// The photo check as the main window's handlers use it: on the window's
+// thread for one photo, on the worker pool for a class's files.
 #pragma once
-#include <atomic>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "photo/face_finder.h"
 #include "photo/pixel_canvas.h"
 
@@ -22,8 +19,8 @@ std::string CheckSavedPhoto(const PixelCanvas& pixels, double scale);
 // GUI thread.
 std::string CheckPhotoFileAt(const std::string& path, int width, int height);
 
-// A class's photo files judged by worker threads of its own, with face
-// finders of its own, while the window goes on; the GUI thread takes the
+// A class's photo files judged on the worker pool, each worker with a face
+// finder of its own, while the window goes on; the GUI thread takes the
 // results as they come.
 class BackgroundPhotoCheck {
  public:
@@ -33,9 +30,10 @@ class BackgroundPhotoCheck {
   BackgroundPhotoCheck& operator=(const BackgroundPhotoCheck&) = delete;
 
   // Starts judging `paths`, after stopping any run still going. Without
-  // the face model every file's text is empty at once.
+  // the face model every file's text is empty.
   void Start(std::vector<std::string> paths, int width, int height);
-  // Stops the workers: files not yet judged stay unjudged.
+  // Files not yet judged stay unjudged; returns when no file is being
+  // judged.
   void Stop();
   // The files judged since the last call, by their index in `paths`.
   std::vector<std::pair<size_t, std::string>> TakeJudged();
@@ -45,15 +43,8 @@ class BackgroundPhotoCheck {
   size_t Total() const { return paths_.size(); }
 
  private:
-  void Work(const FaceFinder& finder);
-
-  std::vector<std::unique_ptr<FaceFinder>> finders_;
-  bool finderFailed_ = false;
-  std::vector<std::thread> workers_;
+  JobGroup jobs_{TheWorkerPool()};
   std::vector<std::string> paths_;
-  int width_ = 0, height_ = 0;
-  std::atomic<size_t> next_{0};
-  std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::vector<std::pair<size_t, std::string>> judged_;  // under mutex_
   size_t taken_ = 0;

@@ -101,22 +101,15 @@ void PhotoIntake::ConfirmStudent(const std::string& path) {
 }
 
 bool PhotoIntake::SaveWithoutFace() const {
-  if (!framing_.Enabled() || FoundFace(lastFraming_)) return true;
-  return ShowMessage(window_, FramingVerdict(lastFraming_) + "。仍然保存这张照片吗？", "提示！", MessageButtons::kYesNo);
+  const Framing& framing = photo_.LastFraming();
+  if (!photo_.AutoFramingOn() || FoundFace(framing)) return true;
+  return ShowMessage(window_, FramingVerdict(framing) + "。仍然保存这张照片吗？", "提示！", MessageButtons::kYesNo);
 }
 
 bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset, bool onlyRename) {
-  framing_.ClearVerdict();
-  lastFraming_ = {};
-  const PictureResult shown = preview_.ShowFile(path, keepOffset, false);
-  if (shown.fault == PictureFault::kNone) {
-    // Only-rename copies the file as it is: the preview shows it so.
-    const bool laid = !onlyRename;
-    if (laid) backdrop_.Arriving(preview_);
-    lastFraming_ = framing_.Apply(preview_);
-    if (laid) backdrop_.Lay(preview_, framing_.Enabled() ? &framing_.LastFaces() : nullptr);
-    return true;
-  }
+  // Only-rename copies the file as it is: the preview shows it so.
+  const PictureResult shown = photo_.ArriveFromFile(path, keepOffset, onlyRename);
+  if (shown.fault == PictureFault::kNone) return true;
   // Only-rename copies the file as it is, shown or not.
   if (!onlyRename) ShowMessage(window_, PictureFaultMessage(path, shown), "提示！");
   return false;

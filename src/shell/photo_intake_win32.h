@@ -11,8 +11,7 @@
 
 #include "photo/photo_settings.h"
 #include "settings/app_state.h"
-#include "shell/auto_framing_win32.h"
-#include "shell/backdrop_win32.h"
+#include "shell/photo_in_hand_win32.h"
 #include "shell/photo_saver_win32.h"
 #include "shell/preview_pane_win32.h"
 #include "shell/roster_list_win32.h"
@@ -23,16 +22,14 @@ class PhotoIntake {
  public:
   // `openFolder` takes a folder dropped on the window (the batch intake).
   PhotoIntake(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, ClassCheck& classCheck,
-              PhotoSaver& saver, AutoFraming& framing, Backdrop& backdrop,
-              std::function<void(const std::string&)> openFolder)
+              PhotoSaver& saver, PhotoInHand& photo, std::function<void(const std::string&)> openFolder)
       : window_(window),
         state_(state),
         preview_(preview),
         roster_(roster),
         classCheck_(classCheck),
         saver_(saver),
-        framing_(framing),
-        backdrop_(backdrop),
+        photo_(photo),
         openFolder_(std::move(openFolder)) {}
 
   void ChooseFile(const PhotoSettings& settings);
@@ -66,10 +63,8 @@ class PhotoIntake {
   RosterList& roster_;
   ClassCheck& classCheck_;
   PhotoSaver& saver_;
-  AutoFraming& framing_;
-  Backdrop& backdrop_;
+  PhotoInHand& photo_;
   std::function<void(const std::string&)> openFolder_;
-  Framing lastFraming_;  // of the photo ShowPhoto showed last
 };
 
 // The text a drop delivers: the name alone for one file, every name

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "base/gui_thread_win32.h"
+#include "base/worker_pool.h"
+#include "photo/photo_saving.h"
 #include "photo/photo_settings.h"
 #include "settings/app_state.h"
 #include "shell/class_check_win32.h"
@@ -34,39 +36,25 @@ class PhotoSaver {
   void SaveCurrentPhoto(const PhotoSettings& settings);
 
   // Fast mode: the student and the picture just painted are taken now, on
-  // the GUI thread; encoding runs on a thread of its own, and the verdict
+  // the GUI thread; encoding runs on the worker pool, and the verdict
   // comes back to the GUI thread. Returns at once.
   void SaveInBackground(const PhotoSettings& settings);
 
   // GUI thread: whether a fast-mode save for this row is still running.
   bool Saving(int row) const { return savingRows_.count(row) > 0; }
 
-  // One save, as 保存照片 and the batch intake make it.
+ private:
+  // One save of 保存照片: taken on the GUI thread, encoded and kept on any.
   struct Job {
     int row = -1;
-    std::string target;
-    std::string temp;
-    PixelCanvas pixels{0, 0, {}};
-    int quality = 0;
-    // Automatic compression: the quality is searched inside this window.
-    bool searchQuality = false;
-    int minimumKb = 0;
-    int maximumKb = 0;
-    bool written = false;
-    int64_t kb = 0;
-    bool black = false;  // every pixel black: a camera that gave no picture
+    PhotoSave save;
     double sourceScale = 0;  // photo pixels per source pixel, for the photo check
-    // Automatic compression that reached no size inside the window: which
-    // end, and the nearest size.
-    std::string outOfReach;
+    SavedPhoto saved;
+    bool black = false;  // every pixel black: a camera that gave no picture
+    std::string fault;   // why the save stopped, when it threw
   };
-  // Any thread: the new photo goes beside the old one.
   static void Encode(Job& job);
-  // Any thread: moves the encoded photo over the old one when it passes
-  // the size window, else removes it. True when it was kept.
-  static bool Keep(const Job& job);
 
- private:
   // GUI thread: nullopt, after telling the user, when nothing can be saved
   // (no student, no photo, a size or name that cannot be); no row changes.
   std::optional<Job> Begin(const PhotoSettings& settings);
@@ -81,6 +69,7 @@ class PhotoSaver {
   const GuiThread& gui_;
   std::function<void(int)> showQuality_;
   std::set<int> savingRows_;  // rows whose fast-mode save has not finished
+  JobGroup jobs_{TheWorkerPool()};  // last: its jobs use everything above
 };
 
 }  // namespace xj

@@ -220,6 +220,9 @@ TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {
   const Picture cut = Load("cut_left.jpg");
   const std::optional<Picture> launchPad = LoadPictureFile(test::FixturePath("faces", "rocket.jpg"));
   ASSERT_TRUE(launchPad);
+  // A banner 7200 x 5 was once reduced to no rows at all, and OpenCV's
+  // assertion threw out of the segmenter.
+  const Picture banner{7200, 5, std::vector<uint8_t>(size_t{7200} * 5 * 4, 128)};
   const struct {
     const char* name;
     const Picture& picture;
@@ -227,6 +230,7 @@ TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {
   } cases[] = {
       {"a launch pad", *launchPad, MatteVerdict::kNoPerson},
       {"the hair cut by the left edge", cut, MatteVerdict::kCutAtSides},
+      {"a banner", banner, MatteVerdict::kNoPerson},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

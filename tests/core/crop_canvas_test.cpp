@@ -259,6 +259,27 @@ TEST(ScaledPicture, TilesJoinWithoutSeams) {
   EXPECT_EQ(a.Pixels(), b.Pixels());
 }
 
+// A strip 65535 x 1 (a PNG of about 100 bytes) fitted to a 480 x 640
+// preview is 42 million pixels wide: its scaling tables once took 635 MB
+// for the whole width. Only what is shown is scaled, wherever it is.
+TEST(ScaledPicture, AStripFarWiderThanThePreviewScalesOnlyWhatIsShown) {
+  Picture strip = Solid(65535, 1, {0, 0, 0});
+  strip.pixels[4] = 200;                  // source pixel 1 is blue
+  strip.pixels[65534 * 4 + 2] = 200;      // the last one red
+  CropCanvas canvas(480, 640);
+  canvas.ShowPicture(std::move(strip), false, false);
+  ASSERT_EQ(canvas.DrawWidth(), 65535 * 640);
+  const auto colourAt = [&](int x) { return canvas.Pixels().At(x, 320); };
+  EXPECT_TRUE(Same(colourAt(0), {0, 0, 0}));
+  EXPECT_TRUE(Same(colourAt(479), {0, 0, 0}));
+  canvas.PressLeft(400, 0);
+  canvas.MoveMouse(0, 0);  // source pixel 1 begins at 640 - 400
+  EXPECT_TRUE(Same(colourAt(239), {0, 0, 0}));
+  EXPECT_TRUE(Same(colourAt(240), {200, 0, 0}));
+  canvas.Place(canvas.Zoom(), -(65535 * 640 - 480), 0);  // the far end
+  EXPECT_TRUE(Same(colourAt(479), {0, 0, 200}));
+}
+
 TEST(Snapshot, IsABmpOfExactlyThePreviewPixels) {
   CropCanvas canvas(3, 2);
   canvas.ShowPicture(Pattern(3, 2), false, false);  // zoom 1: pixels unchanged

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -71,6 +72,19 @@ TEST(EnsurePhotoFolder, LeavesAnExistingFolderAndAnythingInTheWayAlone) {
   ASSERT_TRUE(ReplaceFileContents(withFile / "images", "file"));
   EnsurePhotoFolder(withFile.Path());
   EXPECT_EQ(ReadFileBytes(withFile / "images"), "file");
+}
+
+// A file larger than anything the program reads (a 600 MB file named
+// 张三.jpg) is refused instead of filling a 32-bit program's memory.
+TEST(ReadFileBytes, RefusesAFileLargerThanAnythingTheProgramReads) {
+  test::TempDir dir;
+  const std::string path = dir / "张三.jpg";
+  ASSERT_TRUE(WriteNewFile(path, "x"));
+  // Sparse: no disk is spent on it.
+  std::filesystem::resize_file(std::filesystem::u8path(path), kLargestFileRead + 1);
+  EXPECT_FALSE(ReadFileBytes(path).has_value());  // (a 256 MB text is not to be printed)
+  std::filesystem::resize_file(std::filesystem::u8path(path), 3);
+  EXPECT_EQ(ReadFileBytes(path), std::string("x\0\0", 3));
 }
 
 TEST(FolderAcceptsNewFile, LeavesNoProbeBehindAndSaysNoForAMissingFolder) {

@@ -244,7 +244,7 @@ TEST(PictureLoader, RefusesDamagedAndUnsupportedPhonePictures) {
 }
 
 // A HEIF picture above the pixel limit is refused by its header, before
-// any pixel is decoded; a WebP one comes scaled to fit.
+// any pixel is decoded; a lossy WebP one comes scaled to fit.
 TEST(PictureLoader, KeepsThePixelLimitForPhonePictures) {
   std::string heif = Bytes("portrait.heif");
   // The ispe property's width and height, made 16000 x 9000.
@@ -257,7 +257,16 @@ TEST(PictureLoader, KeepsThePixelLimitForPhonePictures) {
   EXPECT_EQ(r.claimedWidth, 16000);
   EXPECT_EQ(r.claimedHeight, 9000);
 
-  const auto scaled = Decode(Bytes("big_halves.webp"));  // 11600 x 6000
+  // A lossless WebP is decoded whole before it could be scaled: 32 bytes
+  // declaring 16383 x 16383 once took 1.3 GB. Refused by its header.
+  const uint8_t lossless[] = {'R', 'I', 'F', 'F', 24, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 12, 0, 0, 0,
+                              0x2F, 0xFE, 0xBF, 0xFF, 0x0F, 0, 0, 0, 0, 0, 0, 0};
+  const PictureResult bomb = ReadPicture({lossless, sizeof lossless});
+  EXPECT_EQ(bomb.fault, PictureFault::kTooLarge);
+  EXPECT_EQ(bomb.claimedWidth, 16383);
+  EXPECT_EQ(bomb.claimedHeight, 16383);
+
+  const auto scaled = Decode(Bytes("big_halves.webp"));  // 11600 x 6000, lossy
   ASSERT_TRUE(scaled);
   EXPECT_LE(int64_t{scaled->width} * scaled->height, kMaxPicturePixels);
   EXPECT_GT(int64_t{scaled->width} * scaled->height, kMaxPicturePixels * 99 / 100);

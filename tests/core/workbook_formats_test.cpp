@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "roster/template_rows.h"
+#include "roster/workbook/sheet.h"
 #include "roster/workbook/workbook.h"
 #include "support/fixture.h"
 
@@ -270,6 +271,22 @@ TEST(WorkbookFormatsTest, RefusesHostileFilesWithoutCrashingHangingOrFillingMemo
        "<Data>&x;</Data></Cell></Row></Table></Worksheet></Workbook>"},
   };
   for (const auto& c : cases) EXPECT_FALSE(Read(c.bytes)) << c.what;
+}
+
+// A repeated block of a long text (an ODS of 901 bytes repeating 1,000
+// characters over a million rows and four columns) once asked for 4 GB:
+// the rows a teacher's file repeats are still read, the rest is not kept.
+TEST(WorkbookFormatsTest, ARepeatedBlockKeepsItsFirstRowsWithinABudget) {
+  SheetBuilder builder;
+  const std::string text(1000, 'x');
+  builder.PutBlock(1, 0, kMaxSheetRows, 4, text);
+  const RosterSheet sheet = builder.Finish();
+  ASSERT_GE(sheet.rows.size(), 1000u);
+  EXPECT_EQ(sheet.rows[999], (std::array<std::string, 4>{text, text, text, text}));
+  size_t held = 0;
+  for (const auto& row : sheet.rows)
+    for (const std::string& cell : row) held += cell.size();
+  EXPECT_LE(held, kMaxRepeatedBytes);
 }
 
 // Whatever a damaged file gives, it is a consistent sheet or nothing.

@@ -7,9 +7,11 @@
 // face fixtures and kept in FOLDER/photos; with "noface" they are made from
 // the rocket picture, in which no face is found (upright or turned), and
 // kept in FOLDER/photos_noface. Given the segmentation model instead, each
-// photo is laid on 淡蓝 as 底色 does it.
+// photo is laid on 淡蓝 as 底色 does it. With "program" last, the run is
+// the program's own: each file one job on the worker pool through
+// RunBatchItem, which also checks each saved photo (no split by step).
 //
-//   batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS] [noface | SEGMENTATION_MODEL]
+//   batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS] [noface | SEGMENTATION_MODEL] [program]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,11 +23,13 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/worker_pool.h"
 #include "photo/face_finder.h"
 #include "photo/jpeg_writer.h"
 #include "photo/photo_framer.h"
 #include "photo/photo_rules.h"
 #include "roster/batch_intake.h"
+#include "roster/batch_item.h"
 #include "roster/photo_store.h"
 
 #include "process_memory.h"
@@ -74,6 +78,8 @@ int main(int argc, char** argv) {
                  "usage: batch_bench FIXTURE_FOLDER MODEL_FILE WORK_FOLDER [THREADS] [noface | SEGMENTATION_MODEL]\n");
     return 2;
   }
+  const bool program = std::string(argv[argc - 1]) == "program";
+  if (program) --argc;
   const std::string fixtures = argv[1], work = argv[3];
   const bool noFace = argc > 5 && std::string(argv[5]) == "noface";
   const std::string photos = xj::JoinPath(work, noFace ? "photos_noface" : "photos"), run = xj::JoinPath(work, "run");
@@ -106,6 +112,32 @@ int main(int argc, char** argv) {
   std::mutex mutex;
   double read = 0, decode = 0, detect = 0, scale = 0, backdrop = 0, encode = 0;
   std::atomic<int> saved{0};
+  if (program) {
+    xj::WorkerPool pool(threads);
+    xj::JobGroup jobs(pool);
+    const std::span<const uint8_t> face{reinterpret_cast<const uint8_t*>(model->data()), model->size()};
+    for (int index; (index = queue.Take()) >= 0;)
+      jobs.Post([&, index] {
+        thread_local std::optional<xj::FaceFinder> finder;
+        thread_local std::optional<xj::PersonSegmenter> segmenter;
+        if (!finder) finder.emplace(face);
+        xj::BatchRun batch{run, photos, {}, true, &*finder, std::nullopt, [](const std::string&) { return false; }};
+        batch.photo.width = 154, batch.photo.height = 189, batch.photo.minimumKb = 10, batch.photo.maximumKb = 60;
+        batch.photo.quality = 100;
+        if (segmentation) {
+          if (!segmenter)
+            segmenter.emplace(std::span{reinterpret_cast<const uint8_t*>(segmentation->data()), segmentation->size()});
+          batch.backdrop.emplace(xj::BackdropRequest{*segmenter, *xj::BackdropColourNamed("淡蓝")});
+        }
+        const xj::BatchOutcome outcome = xj::RunBatchItem(items[index], roster[items[index].student], batch);
+        saved += outcome.state == xj::BatchState::kPassed;
+      });
+    jobs.Wait();
+    std::printf("%d photos of %dx%d as 批量导入 runs them, %zu workers: %.2f s wall, %d saved and checked\n", kPhotos,
+                kWidth, kHeight, pool.Workers(), Seconds(start), saved.load());
+    std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
+    return saved == (noFace ? 0 : kPhotos) ? 0 : 1;
+  }
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&] {

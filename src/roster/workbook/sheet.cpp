@@ -25,13 +25,20 @@ void SheetBuilder::PutBlock(int64_t row, int64_t column, int64_t rows, int64_t c
   Put(row, column, text);
   Put(lastRow, lastColumn, text);
   // Within A to D every cell; beyond, only while there is room, so that a
-  // block repeated over a million rows costs no more than the cap.
+  // block repeated over a million rows costs no more than the cap. The
+  // copies together stay within a budget: a 901-byte file repeating a
+  // 1,000-character text over a million rows would otherwise ask for 4 GB.
+  const size_t copyCost = text.size() + sizeof(std::string);
   for (int64_t r = row; r <= lastRow && column < kSheetColumns; ++r) {
     const bool room = other_.size() < kMaxOtherCells;
     if (r == 0 && !room) continue;
     const int64_t last = std::min<int64_t>(lastColumn, room ? kSheetColumns - 1 : 3);
     if (column > last) break;
-    for (int64_t c = column; c <= last; ++c) Put(r, c, text);
+    for (int64_t c = column; c <= last; ++c) {
+      if (repeatedBytes_ + copyCost > kMaxRepeatedBytes) return;
+      repeatedBytes_ += copyCost;
+      Put(r, c, text);
+    }
   }
 }
 

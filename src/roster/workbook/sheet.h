@@ -34,6 +34,10 @@ struct RosterSheet {
   std::vector<SheetCell> otherCells;
 };
 
+// The most the copies of repeated and merged cells may hold together, in
+// bytes: far beyond any roster's repeated texts.
+inline constexpr size_t kMaxRepeatedBytes = size_t{64} << 20;
+
 // The most rows a sheet of the newer formats holds; cells below are not
 // read, so a file claiming more cannot make the roster huge.
 inline constexpr int64_t kMaxSheetRows = 1048576;
@@ -56,6 +60,7 @@ class SheetBuilder {
   std::vector<SheetCell> other_;
   int64_t firstRow_ = -1, lastRow_ = -1;
   int64_t statedFirst_ = -1, statedLast_ = -1;
+  size_t repeatedBytes_ = 0;  // what PutBlock's copies hold
 };
 
 }  // namespace xj

@@ -8,14 +8,10 @@
 #include "base/file_io.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
-#include "photo/photo_check.h"
-#include "photo/photo_framer.h"
-#include "photo/photo_rules.h"
-#include "roster/photo_store.h"
+#include "roster/batch_item.h"
 #include "shell/auto_framing_win32.h"
 #include "shell/backdrop_win32.h"
 #include "shell/control_ids.h"
-#include "shell/photo_saver_win32.h"
 
 namespace xj {
 namespace {
@@ -98,7 +94,8 @@ void BatchWindow::Run(HWND owner, HFONT font, const std::string& folder, RosterL
 
 LRESULT CALLBACK BatchWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = WindowObject<BatchWindow>(hwnd, message, lParam);
-  if (self && self->hwnd_ == hwnd) return self->OnMessage(message, wParam, lParam);
+  if (self && self->hwnd_ == hwnd)
+    return HandledSafely(hwnd, [&] { return self->OnMessage(message, wParam, lParam); });
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -276,92 +273,68 @@ void BatchWindow::Start() {
   EnableWindow(Control(批量窗口::学生组合框), FALSE);
   EnableWindow(Control(批量窗口::覆盖选择框), FALSE);
   EnableWindow(Control(批量窗口::取消按钮), TRUE);
+  std::vector<int> order;
   {
     std::lock_guard lock(mutex_);
     queue_ = BatchQueue(items_);
+    for (int index; (index = queue_.Take()) >= 0;) order.push_back(index);
     results_ = items_;
     checks_.assign(items_.size(), std::string());
     overwrite_ = IsChecked(Control(批量窗口::覆盖选择框));
   }
-  SendMessageW(Control(批量窗口::进度条), PBM_SETRANGE32, 0, queue_.Total());
+  SendMessageW(Control(批量窗口::进度条), PBM_SETRANGE32, 0, static_cast<LPARAM>(order.size()));
   SendMessageW(Control(批量窗口::进度条), PBM_SETPOS, 0, 0);
   SetText(Control(批量窗口::结果标签), "正在处理……");
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  running_ = static_cast<int>(std::min<unsigned>(cores, static_cast<unsigned>(std::max(1, queue_.Total()))));
-  for (int i = 0; i < running_; ++i) workers_.emplace_back([this] { Work(); });
+  // One job a file, each answering once with kWorkerEndedMessage: run,
+  // failed or, after 取消, skipped.
+  running_ = std::max(1, static_cast<int>(order.size()));
+  if (order.empty()) PostMessageW(hwnd_, kWorkerEndedMessage, 0, 0);
+  for (const int index : order) {
+    jobs_.Post([this, index] { RunItem(index); },
+               [this, index](const std::string&) {
+                 // Whatever stopped it (a picture too large for memory),
+                 // the file is reported as not read and the run goes on.
+                 BatchItem item;
+                 {
+                   std::lock_guard lock(mutex_);
+                   item = results_[index];
+                 }
+                 item.state = BatchState::kUnreadable;
+                 Report(index, item);
+                 PostMessageW(hwnd_, kWorkerEndedMessage, 0, 0);
+               });
+  }
 }
 
-// A worker thread: one photo at a time, with a face finder of its own.
-void BatchWindow::Work() {
-  std::unique_ptr<FaceFinder> finder;
-  std::unique_ptr<PersonSegmenter> segmenter;
-  try {
-    finder = std::make_unique<FaceFinder>(AutoFraming::Model());
-    if (settings_.backdrop) segmenter = std::make_unique<PersonSegmenter>(Backdrop::Model());
-  } catch (const std::exception&) {
-    finder.reset();
+// On a worker: one file, with the worker's own face finder.
+void BatchWindow::RunItem(int index) {
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+  BatchItem item;
+  BatchRun run{settings_.runDirectory, folder_, settings_.photo, false, ThreadFaceFinder(), std::nullopt,
+               MoveToRecycleBin};
+  {
+    std::lock_guard lock(mutex_);
+    if (queue_.Cancelled()) {
+      PostMessageW(hwnd_, kWorkerEndedMessage, 0, 0);
+      return;
+    }
+    item = results_[index];
+    run.overwrite = overwrite_;
   }
-  std::optional<BackdropRequest> backdrop;
-  if (segmenter) backdrop.emplace(BackdropRequest{*segmenter, *settings_.backdrop});
-  for (;;) {
-    int index;
-    BatchItem item;
-    bool overwrite;
-    {
-      std::lock_guard lock(mutex_);
-      index = queue_.Take();
-      if (index < 0) break;
-      item = results_[index];
-      overwrite = overwrite_;
-    }
-    const RosterEntry& student = entries_[item.student];
-    const auto target = SafePhotoPath(settings_.runDirectory, settings_.photo.withName, student.name, student.id);
-    if (!target) {
-      item.state = BatchState::kBadFileName;
-      Report(index, item);
-      continue;
-    }
-    PhotoSaver::Job job;
-    job.row = student.row;
-    job.target = *target;
-    job.quality = settings_.photo.quality;
-    job.searchQuality = settings_.photo.searchQuality;
-    job.minimumKb = static_cast<int>(settings_.photo.minimumKb);
-    job.maximumKb = static_cast<int>(settings_.photo.maximumKb);
-    const auto existing = FileSizeOnDisk(job.target);
-    const bool keepExisting =
-        existing && !overwrite && InSizeWindow(KilobytesFromBytes(*existing), job.minimumKb, job.maximumKb);
-    const std::optional<std::string> bytes = keepExisting ? std::nullopt : ReadFileBytes(folder_ + "\\" + item.file);
-    if (keepExisting) {
-      item.state = BatchState::kExisting;
-    } else if (!bytes || !finder) {
-      item.state = BatchState::kUnreadable;
-    } else {
-      FramedPhoto framed = FramePhoto({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, *finder,
-                                      settings_.photo.width, settings_.photo.height, kSchoolFraming, backdrop);
-      if (!framed.readable) {
-        item.state = BatchState::kUnreadable;
-      } else if (!framed.pixels) {
-        item.state = framed.backdrop != MatteVerdict::kPerson ? BatchState::kNeedsBackdrop
-                     : framed.framing.outcome == FramingOutcome::kSeveralFaces ? BatchState::kSeveralFaces
-                                                                                : BatchState::kNoFace;
-      } else {
-        job.pixels = std::move(*framed.pixels);
-        PhotoSaver::Encode(job);
-        const bool kept = PhotoSaver::Keep(job);
-        item.state = kept ? BatchState::kPassed : BatchState::kFailed;
-        item.kb = job.kb;
-        if (kept) {
-          const Picture photo{job.pixels.Width(), job.pixels.Height(), job.pixels.Pixels()};
-          const std::string check =
-              CheckPhoto(photo, settings_.photo.width, settings_.photo.height, *finder, {framed.framing.zoom}).Text();
-          std::lock_guard lock(mutex_);
-          checks_[index] = check;
-        }
-      }
-    }
-    Report(index, item);
+  if (settings_.backdrop) {
+    const PersonSegmenter* segmenter = ThreadSegmenter();
+    // Without the model no photo can be laid on the colour: none is framed.
+    if (!segmenter) run.finder = nullptr;
+    if (segmenter) run.backdrop.emplace(BackdropRequest{*segmenter, *settings_.backdrop});
   }
+  const BatchOutcome outcome = RunBatchItem(item, entries_[item.student], run);
+  item.state = outcome.state;
+  item.kb = outcome.kb;
+  if (outcome.state == BatchState::kPassed) {
+    std::lock_guard lock(mutex_);
+    checks_[index] = outcome.check;
+  }
+  Report(index, item);
   PostMessageW(hwnd_, kWorkerEndedMessage, 0, 0);
 }
 
@@ -402,8 +375,6 @@ void BatchWindow::Finished(int index) {
 
 void BatchWindow::WorkerEnded() {
   if (--running_ > 0) return;
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
   bool cancelled;
   {
     std::lock_guard lock(mutex_);
@@ -419,8 +390,8 @@ void BatchWindow::StopWorkers() {
     std::lock_guard lock(mutex_);
     queue_.Cancel();
   }
-  for (std::thread& worker : workers_) worker.join();
-  workers_.clear();
+  jobs_.Cancel();
+  jobs_.Wait();
   running_ = 0;
   // Photos saved after the last message was handled still reach the roster.
   for (int i = 0; i < static_cast<int>(items_.size()); ++i)

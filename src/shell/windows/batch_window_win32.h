@@ -1,17 +1,16 @@
 // 批量导入照片: the files of one folder, the student each matched and how,
 // and the run that frames and saves them on worker threads while the
 // window stays responsive. The matching and the states are the core's
-// (roster/batch_intake); saving goes through PhotoSaver's save path.
+// (roster/batch_intake), and so is each file's run (roster/batch_item).
 #pragma once
 #include <windows.h>
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/worker_pool.h"
 #include "photo/photo_settings.h"
 #include "photo/pixel_canvas.h"
 #include "roster/batch_intake.h"
@@ -49,7 +48,7 @@ class BatchWindow {
   void GiveSelected();
   int SelectedItem() const;
   void ShowButtons();
-  void Work();
+  void RunItem(int index);
   // Hands a worker's result to the window.
   void Report(int index, const BatchItem& item);
   void Finished(int index);
@@ -70,8 +69,8 @@ class BatchWindow {
   std::vector<BatchItem> results_;
   std::vector<std::string> checks_;  // the photo check of each saved photo
   bool overwrite_ = false;
-  std::vector<std::thread> workers_;
-  int running_ = 0;
+  int running_ = 0;  // jobs that have not answered
+  JobGroup jobs_{TheWorkerPool()};  // last: its jobs use everything above
   bool filling_ = false;  // the student list is being refilled
 };
 

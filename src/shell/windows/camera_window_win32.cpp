@@ -140,7 +140,7 @@ LRESULT CALLBACK CameraWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPAR
   auto* self = WindowObject<CameraWindow>(hwnd, message, lParam);
   if (message == WM_NCCREATE) self->window_ = hwnd;
   if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-  if (message != WM_NCDESTROY) return self->OnMessage(message, wParam, lParam);
+  if (message != WM_NCDESTROY) return HandledSafely(hwnd, [&] { return self->OnMessage(message, wParam, lParam); });
   self->window_ = nullptr;  // the window is gone; the next opening makes a new one
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -1,0 +1,43 @@
+#include "shell/photo_in_hand_win32.h"
+
+#include "base/ui_win32.h"
+#include "shell/control_ids.h"
+
+namespace xj {
+
+void PhotoInHand::Restore(bool autoFraming, const std::string& colourName) {
+  SetChecked(GetDlgItem(window_, 自动取景选择框), autoFraming);
+  backdrop_.Restore(colourName);
+  preview_.SetBackground(Colour().value_or(kPreviewBackground));
+  framing_.Toggled(Colour().has_value());
+}
+
+PictureResult PhotoInHand::ArriveFromFile(const std::string& path, bool keepOffset, bool asItIs) {
+  framing_.ClearVerdict();
+  lastFraming_ = {};
+  PictureResult shown = preview_.ShowFile(path, keepOffset, false);
+  if (shown.fault != PictureFault::kNone) return shown;
+  if (!asItIs) backdrop_.Arriving(preview_);
+  lastFraming_ = framing_.Apply(preview_);
+  if (!asItIs) backdrop_.Lay(preview_, framing_.Enabled() ? &framing_.LastFaces() : nullptr);
+  return shown;
+}
+
+void PhotoInHand::ArriveFromCamera() {
+  framing_.ClearVerdict();
+  backdrop_.Lay(preview_);
+}
+
+void PhotoInHand::Turned(int quarters) {
+  framing_.Apply(preview_, false);
+  backdrop_.Turned(preview_, quarters);
+}
+
+void PhotoInHand::ColourChosen() {
+  framing_.Toggled(Colour().has_value());
+  backdrop_.ColourChosen(preview_);
+}
+
+void PhotoInHand::AutoFramingToggled() { framing_.Toggled(Colour().has_value()); }
+
+}  // namespace xj
