@@ -1,10 +1,17 @@
 #!/bin/bash
 # Installs what the build and the tests need on a Debian 12 machine, then
-# builds the i686 libraries Debian does not ship. A second run finds
-# everything in place and does nothing. Usage: setup.sh [MORE-PACKAGES...]
+# builds the Windows libraries Debian does not ship. A second run finds
+# everything in place and does nothing.
+# Usage: setup.sh [--packages] [MORE-PACKAGES...]; --packages stops once
+# the packages and the locale are in place.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
+packages_only=0
+if [ "${1:-}" = --packages ]; then
+  packages_only=1
+  shift
+fi
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
@@ -54,6 +61,7 @@ if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
   locale-gen >/dev/null
 fi
 
+[ "$packages_only" = 0 ] || exit 0
 scripts/deps.sh x86_64
 scripts/deps.sh i686
 scripts/deps.sh native

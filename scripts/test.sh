@@ -29,14 +29,16 @@ must() {
 }
 
 lane32="${XJ_LANE32:-1}"
-must "set-up" "$ROOT/scripts/setup.sh"
-# The 32-bit guest is built (once per machine) while the trees compile: it
-# mostly waits on the archive and the disk.
+must "packages" "$ROOT/scripts/setup.sh" --packages
+# The 32-bit guest is built (once per machine) while the libraries and the
+# trees compile: on a new machine it takes about half an hour, much of it
+# waiting on the archive and the disk.
 guest_log="$BUILD/guest32-image.log"
 if [ "$lane32" != 0 ]; then
   "$ROOT/scripts/guest32.sh" image >"$guest_log" 2>&1 &
   guest_pid=$!
 fi
+must "libraries" "$ROOT/scripts/setup.sh"
 must "build" "$ROOT/scripts/build.sh"
 
 start_wine_session

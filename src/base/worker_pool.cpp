@@ -12,7 +12,8 @@ WorkerPool::~WorkerPool() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    jobs_.clear();
+    soon_.clear();
+    background_.clear();
   }
   wake_.notify_all();
   for (std::thread& thread : threads_) thread.join();
@@ -23,9 +24,9 @@ size_t WorkerPool::DefaultWorkers() {
   return sizeof(void*) == 4 ? std::min<size_t>(cores, 2) : cores;
 }
 
-void WorkerPool::Post(std::function<void()> job) {
+void WorkerPool::Post(std::function<void()> job, JobPriority priority) {
   std::lock_guard lock(mutex_);
-  jobs_.push_back(std::move(job));
+  (priority == JobPriority::kSoon ? soon_ : background_).push_back(std::move(job));
   if (idle_ == 0 && threads_.size() < limit_) {
     threads_.emplace_back([this] { Work(); });
   } else {
@@ -37,11 +38,12 @@ void WorkerPool::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_;
-    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    wake_.wait(lock, [this] { return stopping_ || !soon_.empty() || !background_.empty(); });
     --idle_;
     if (stopping_) return;
-    std::function<void()> job = std::move(jobs_.front());
-    jobs_.pop_front();
+    auto& jobs = soon_.empty() ? background_ : soon_;
+    std::function<void()> job = std::move(jobs.front());
+    jobs.pop_front();
     lock.unlock();
     job();  // a JobGroup's wrapper: it catches what the job throws
     lock.lock();
@@ -67,7 +69,7 @@ std::string FailureReason(std::exception_ptr failure) {
   }
 }
 
-JobGroup::JobGroup(WorkerPool& pool) : pool_(pool) {}
+JobGroup::JobGroup(WorkerPool& pool, JobPriority priority) : pool_(pool), priority_(priority) {}
 
 JobGroup::~JobGroup() {
   Cancel();
@@ -101,7 +103,7 @@ void JobGroup::Post(std::function<void()> job, std::function<void(const std::str
     }
     std::lock_guard lock(state->mutex);
     if (--state->pending == 0) state->idle.notify_all();
-  });
+  }, priority_);
 }
 
 void JobGroup::Cancel() {

@@ -16,6 +16,11 @@
 
 namespace xj {
 
+// Jobs someone waits for (a save, the segmenter's warm-up) run before a
+// long run's (a class's photo check), which could hold every worker for
+// minutes.
+enum class JobPriority { kSoon, kBackground };
+
 class WorkerPool {
  public:
   // Threads are started as jobs arrive, never more than `workers`.
@@ -25,7 +30,7 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void Post(std::function<void()> job);
+  void Post(std::function<void()> job, JobPriority priority = JobPriority::kSoon);
   size_t Workers() const { return limit_; }
 
   // As many workers as processors, at most four; two in a 32-bit program,
@@ -39,7 +44,7 @@ class WorkerPool {
   const size_t limit_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
+  std::deque<std::function<void()>> soon_, background_;
   std::vector<std::thread> threads_;
   size_t idle_ = 0;
   bool stopping_ = false;
@@ -51,7 +56,7 @@ class WorkerPool {
 class JobGroup {
  public:
   // The pool must outlive the group.
-  explicit JobGroup(WorkerPool& pool);
+  explicit JobGroup(WorkerPool& pool, JobPriority priority = JobPriority::kSoon);
   // Cancels and waits: no job of the group outlives it.
   ~JobGroup();
   JobGroup(const JobGroup&) = delete;
@@ -77,6 +82,7 @@ class JobGroup {
     unsigned generation = 0;
   };
   WorkerPool& pool_;
+  const JobPriority priority_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 

@@ -96,7 +96,9 @@ std::vector<uint8_t> OpacityOver(const Matte& matte, int width, int height);
 Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour, Picture reuse = {});
 // A block for a picture of `bytes`, its pages faulted in on a thread of
 // its own: for the first photo, which has no earlier one to be laid over,
-// made while its faces are found.
+// made while its faces are found. Not a job of the worker pool: the window
+// waits for it within a second, and a class's photo check could have the
+// pool's workers for minutes.
 std::future<Picture> PictureMemoryAhead(size_t bytes);
 
 }  // namespace xj

@@ -43,7 +43,7 @@ class BackgroundPhotoCheck {
   size_t Total() const { return paths_.size(); }
 
  private:
-  JobGroup jobs_{TheWorkerPool()};
+  JobGroup jobs_{TheWorkerPool(), JobPriority::kBackground};
   std::vector<std::string> paths_;
   std::mutex mutex_;
   std::vector<std::pair<size_t, std::string>> judged_;  // under mutex_

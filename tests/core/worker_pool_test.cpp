@@ -97,5 +97,22 @@ TEST(WorkerPool, GroupsCancelOnlyTheirOwn) {
   EXPECT_EQ(theirsRan, 3);
 }
 
+// A save posted while a class's check holds the worker runs next, not
+// after the thousands of files still waiting.
+TEST(WorkerPool, JobsSomeoneWaitsForGoBeforeALongRun) {
+  WorkerPool pool(1);
+  JobGroup check(pool, JobPriority::kBackground), save(pool);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::vector<std::string> order;  // one worker: no two jobs at once
+  check.Post([&] { released.wait(); });
+  for (int i = 0; i < 3; ++i) check.Post([&] { order.push_back("check"); });
+  save.Post([&] { order.push_back("save"); });
+  release.set_value();
+  check.Wait();
+  save.Wait();
+  EXPECT_EQ(order, (std::vector<std::string>{"save", "check", "check", "check"}));
+}
+
 }  // namespace
 }  // namespace xj
