@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <ctime>
 
 #include "base/file_io.h"
@@ -63,25 +64,29 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
     close(fd);
     return std::nullopt;
   }
-  std::string bytes(sized ? static_cast<size_t>(st.st_size) + 1 : 65536, '\0');
-  size_t used = 0;
-  for (;;) {
-    if (used > kLargestFileRead) {
-      close(fd);
-      return std::nullopt;
+  std::optional<std::string> bytes;
+  try {
+    bytes.emplace(sized ? static_cast<size_t>(st.st_size) + 1 : 65536, '\0');
+    size_t used = 0;
+    for (;;) {
+      if (used > kLargestFileRead) {
+        bytes.reset();
+        break;
+      }
+      if (used == bytes->size()) bytes->resize(bytes->size() * 2);
+      const ssize_t n = read(fd, bytes->data() + used, bytes->size() - used);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        if (n < 0) bytes.reset();
+        break;
+      }
+      used += static_cast<size_t>(n);
     }
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    used += static_cast<size_t>(n);
+    if (bytes) bytes->resize(used);
+  } catch (const std::bad_alloc&) {
+    bytes.reset();  // more than the memory left can hold
   }
   close(fd);
-  bytes.resize(used);
   return bytes;
 }
 

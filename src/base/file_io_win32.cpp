@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 
 #include "base/file_io.h"
 #include "base/folder_listing_win32.h"
@@ -75,26 +76,36 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
   FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return std::nullopt;
-  // Neither the size asked first nor a read at the end: under Wine each is
-  // a round trip to its server, which for thousands of photos costs more
-  // than the reading. A read of a file that comes back short has met its
-  // end.
+  // A class's photos fit in the first read: for them neither the size is
+  // asked nor a read made at the end, since under Wine each is a round trip
+  // to its server, which for thousands of photos costs more than the
+  // reading. A larger file is held in one block of its own size, never
+  // grown by copies: a 32-bit program's address space may have no room
+  // for the old block and one twice its size at once.
   constexpr size_t kFirstRead = 64 * 1024;
-  std::string bytes(kFirstRead, '\0');
-  size_t used = 0;
-  for (;;) {
-    DWORD read = 0;
-    const auto room = static_cast<DWORD>(std::min<size_t>(bytes.size() - used, 1u << 30));
-    if (!ReadFile(file.get(), bytes.data() + used, room, &read, nullptr)) return std::nullopt;
-    used += read;
-    if (used > kLargestFileRead) return std::nullopt;
-    if (read < room) break;
-    // Never more than a byte past the limit: that byte read tells a file
-    // too large.
-    bytes.resize(std::min(bytes.size() * 2, kLargestFileRead + 1));
+  try {
+    std::string bytes(kFirstRead, '\0');
+    size_t used = 0;
+    for (;;) {
+      DWORD read = 0;
+      const auto room = static_cast<DWORD>(std::min<size_t>(bytes.size() - used, 1u << 30));
+      if (!ReadFile(file.get(), bytes.data() + used, room, &read, nullptr)) return std::nullopt;
+      used += read;
+      if (used > kLargestFileRead) return std::nullopt;
+      if (read < room) break;
+      LARGE_INTEGER size{};
+      if (!GetFileSizeEx(file.get(), &size)) return std::nullopt;
+      // A byte past the end, for the read that finds it; a file that grows
+      // while it is read is read on in steps.
+      const uint64_t wanted = std::max<uint64_t>(static_cast<uint64_t>(size.QuadPart) + 1, bytes.size() + kFirstRead);
+      if (wanted > kLargestFileRead + 1) return std::nullopt;
+      bytes.resize(static_cast<size_t>(wanted));
+    }
+    bytes.resize(used);
+    return bytes;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;  // more than the memory left can hold
   }
-  bytes.resize(used);
-  return bytes;
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
