@@ -2,6 +2,11 @@
 
 namespace xj {
 
+void BelowWindowThread() {
+  thread_local const bool lowered = SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+  (void)lowered;
+}
+
 bool GuiThread::Run(const std::function<void()>& step) const {
   if (GetCurrentThreadId() == threadId_) {
     step();

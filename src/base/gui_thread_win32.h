@@ -7,6 +7,12 @@
 
 namespace xj {
 
+// Puts the calling worker thread below the window's thread, so a click is
+// answered at once while background work runs. Asked once per thread:
+// under Wine each change is a round trip to its server, and a class's
+// check runs thousands of jobs.
+void BelowWindowThread();
+
 class GuiThread {
  public:
   static constexpr UINT kRunMessage = WM_APP + 1;

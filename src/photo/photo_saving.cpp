@@ -11,12 +11,6 @@
 namespace xj {
 namespace {
 
-size_t LastSeparator(const std::string& path, size_t before) {
-  for (size_t i = std::min(before, path.size()); i-- > 0;)
-    if (IsPathSeparator(path[i])) return i;
-  return std::string::npos;
-}
-
 // A free name in the holding folder: the photo's own, or "name (2).jpg"
 // and on when an older one that could not go to the bin is still there.
 std::optional<std::string> FreeHeldName(const std::string& folder, const std::string& fileName) {
@@ -37,7 +31,7 @@ std::optional<std::string> FreeHeldName(const std::string& folder, const std::st
 std::optional<std::string> HoldReplaced(const std::string& target, const Recycler& recycle) {
   const std::string folder = HoldingFolder(target);
   if (folder.empty() || !FileExists(target) || !EnsureDirectory(folder)) return std::nullopt;
-  const std::string fileName = target.substr(LastSeparator(target, target.size()) + 1);
+  const std::string fileName = target.substr(target.find_last_of("\\/") + 1);
   // One a stopped run left behind is an older photo: it goes to the bin,
   // or where there is none, stays beside the new one.
   if (const std::string older = JoinPath(folder, fileName); FileExists(older)) recycle(older);
@@ -49,8 +43,9 @@ std::optional<std::string> HoldReplaced(const std::string& target, const Recycle
 }  // namespace
 
 std::string HoldingFolder(const std::string& target) {
-  const size_t file = LastSeparator(target, target.size());
-  const size_t images = file == std::string::npos ? file : LastSeparator(target, file);
+  const size_t file = target.find_last_of("\\/");
+  const size_t images =
+      file == std::string::npos || file == 0 ? std::string::npos : target.find_last_of("\\/", file - 1);
   return images == std::string::npos ? std::string() : JoinPath(target.substr(0, images), kHoldingFolderName);
 }
 

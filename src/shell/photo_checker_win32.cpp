@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/file_io.h"
+#include "base/gui_thread_win32.h"
 #include "photo/photo_check.h"
 #include "shell/auto_framing_win32.h"
 
@@ -42,8 +43,7 @@ void BackgroundPhotoCheck::Start(std::vector<std::string> paths, int width, int 
     };
     jobs_.Post(
         [this, i, width, height, judge] {
-          // Below the window's thread, so a click is answered at once.
-          SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+          BelowWindowThread();
           const FaceFinder* finder = ThreadFaceFinder();
           judge(finder ? CheckFile(paths_[i], width, height, *finder) : std::string());
         },

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/file_io.h"
+#include "base/gui_thread_win32.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "roster/batch_item.h"
@@ -308,7 +309,7 @@ void BatchWindow::Start() {
 
 // On a worker: one file, with the worker's own face finder.
 void BatchWindow::RunItem(int index) {
-  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+  BelowWindowThread();
   BatchItem item;
   BatchRun run{settings_.runDirectory, folder_, settings_.photo, false, ThreadFaceFinder(), std::nullopt,
                MoveToRecycleBin};
