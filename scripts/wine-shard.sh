@@ -51,9 +51,13 @@ take_suite() {
 }
 
 status=0
+# Each suite's time goes to the log beside the list, read when the lane's
+# length is weighed (ctest shows a passing shard's output to nobody).
 while suite="$(take_suite)" && [ -n "$suite" ]; do
   echo "== shard $index: $suite"
+  began=$SECONDS
   "$WINE" "$program" "$@" --gtest_filter="$suite*" || status=1
+  echo "shard $index $suite $((SECONDS - began)) s" >>"$queue.times"
 done
 # A list that could not be made fails the shard.
 take_suite >/dev/null || status=1

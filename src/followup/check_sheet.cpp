@@ -105,8 +105,11 @@ std::vector<SheetStudent> SheetStudentsOf(const Roster& roster, std::string_view
 }
 
 std::string CheckSheetHtml(const SheetHeading& heading, const std::vector<SheetStudent>& students) {
-  int qualified = 0;
-  for (const SheetStudent& s : students) qualified += s.status == PhotoStatus::kQualified;
+  int qualified = 0, toLookAt = 0;
+  for (const SheetStudent& s : students) {
+    qualified += s.status == PhotoStatus::kQualified;
+    toLookAt += s.status == PhotoStatus::kQualified && HasFindings(s.photoCheck.value_or(""));
+  }
   const std::string title = EscapeHtml(heading.className) + "照片核对表";
 
   std::string out;
@@ -117,9 +120,10 @@ std::string CheckSheetHtml(const SheetHeading& heading, const std::vector<SheetS
          "style-src 'unsafe-inline'\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width\">\n<title>" + title + "</title>\n<style>";
   out += kStyle;
-  out += "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n<p class=\"meta\">班级：" +
-         EscapeHtml(heading.className) + "　日期：" + EscapeHtml(heading.date) + "　共 " +
-         IntToText(static_cast<int64_t>(students.size())) + " 人，照片合格 " + IntToText(qualified) + " 人</p>\n";
+  out += "</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n<p class=\"meta\">班级：" + EscapeHtml(heading.className) +
+         "　日期：" + EscapeHtml(heading.date) + "　共 " + IntToText(static_cast<int64_t>(students.size())) +
+         " 人，照片合格 " + IntToText(qualified) + " 人" +
+         (toLookAt > 0 ? "（其中需检查 " + IntToText(toLookAt) + " 人）" : "") + "</p>\n";
   out += "<div class=\"cards\">\n";
   for (const SheetStudent& s : students) {
     out += "<div class=\"card\">";
@@ -129,8 +133,9 @@ std::string CheckSheetHtml(const SheetHeading& heading, const std::vector<SheetS
     AppendField(out, "姓名", s.name);
     AppendField(out, "性别", s.gender);
     AppendField(out, "身份证号", s.id);
-    AppendField(out, "状态", s.status == PhotoStatus::kNone ? "未检测" : StatusText(s.status),
-                s.status != PhotoStatus::kQualified);
+    const std::string& verdict = VerdictText(s.status, s.photoCheck.value_or(""));
+    AppendField(out, "状态", s.status == PhotoStatus::kNone ? "未检测" : verdict,
+                verdict != StatusText(PhotoStatus::kQualified));
     if (s.photoCheck) AppendField(out, "照片检查", *s.photoCheck);
     out += "</div></div>\n";
   }

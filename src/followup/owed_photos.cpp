@@ -8,14 +8,13 @@ OwedPhotos ListOwedPhotos(const Roster& roster, std::string_view className) {
   OwedPhotos result;
   result.students = roster.RowCount();
   if (result.students == 0) return result;
+  const std::vector<std::string> named = NamesForLists(roster);
   std::string names;
   for (int row = 0; row < result.students; ++row) {
     if (roster.Status(row) == PhotoStatus::kQualified) continue;
     ++result.owed;
-    std::string_view name = TrimBlanks(roster.Cell(row, k姓名));
     if (!names.empty()) names += "、";
-    // A row without a name is still someone to chase: its serial number stands in.
-    names += name.empty() ? "序号" + std::string(TrimBlanks(roster.Cell(row, k序号))) : std::string(name);
+    names += named[row];
   }
   const std::string_view cls = TrimBlanks(className);
   if (!cls.empty()) result.text = std::string(cls) + " ";

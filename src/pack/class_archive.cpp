@@ -18,33 +18,33 @@ constexpr size_t kMostNamed = 10;
 
 std::string Dimensions(int width, int height) { return IntToText(width) + "×" + IntToText(height); }
 
-PhotoStatus StatusOf(PhotoFault fault) {
+PhotoStatus StatusOf(ArchiveFault fault) {
   switch (fault) {
-    case PhotoFault::kMissing: return PhotoStatus::kMissing;
-    case PhotoFault::kOutOfWindow: return PhotoStatus::kOutOfWindow;
-    case PhotoFault::kUnreadable: return PhotoStatus::kUnreadable;
-    case PhotoFault::kNotJpeg: return PhotoStatus::kNotJpeg;
-    case PhotoFault::kWrongSize: return PhotoStatus::kWrongSize;
-    case PhotoFault::kShared: return PhotoStatus::kShared;
-    case PhotoFault::kNone: break;
+    case ArchiveFault::kMissing: return PhotoStatus::kMissing;
+    case ArchiveFault::kOutOfWindow: return PhotoStatus::kOutOfWindow;
+    case ArchiveFault::kUnreadable: return PhotoStatus::kUnreadable;
+    case ArchiveFault::kNotJpeg: return PhotoStatus::kNotJpeg;
+    case ArchiveFault::kWrongSize: return PhotoStatus::kWrongSize;
+    case ArchiveFault::kShared: return PhotoStatus::kShared;
+    case ArchiveFault::kNone: break;
   }
   return PhotoStatus::kQualified;
 }
 
 std::string ReasonOf(const StudentFault& f, const ArchiveRules& rules, std::string_view sharedWith) {
   switch (f.check.fault) {
-    case PhotoFault::kMissing: return "照片不存在（images 中没有“" + f.fileName + "”）";
-    case PhotoFault::kUnreadable: return "无法读取照片“" + f.fileName + "”（可能正被其他程序使用）";
-    case PhotoFault::kNotJpeg: return "照片“" + f.fileName + "”已损坏或不是JPEG图片";
-    case PhotoFault::kWrongSize:
+    case ArchiveFault::kMissing: return "照片不存在（images 中没有“" + f.fileName + "”）";
+    case ArchiveFault::kUnreadable: return "无法读取照片“" + f.fileName + "”（可能正被其他程序使用）";
+    case ArchiveFault::kNotJpeg: return "照片“" + f.fileName + "”已损坏或不是JPEG图片";
+    case ArchiveFault::kWrongSize:
       return "照片尺寸为" + Dimensions(f.check.width, f.check.height) + "像素，应为" +
              Dimensions(rules.photoWidth, rules.photoHeight) + "像素";
-    case PhotoFault::kOutOfWindow:
+    case ArchiveFault::kOutOfWindow:
       return "照片大小为" + IntToText(f.check.kb) + "KB，应大于" + IntToText(rules.minimumKb) + "KB且小于" +
              IntToText(rules.maximumKb) + "KB";
-    case PhotoFault::kShared:
+    case ArchiveFault::kShared:
       return "与" + std::string(sharedWith) + "的照片同为“" + f.fileName + "”，请核对身份证号";
-    case PhotoFault::kNone: break;
+    case ArchiveFault::kNone: break;
   }
   return {};
 }
@@ -89,34 +89,34 @@ std::optional<std::pair<int, int>> JpegFrameSize(std::string_view bytes) {
 PhotoCheck CheckPhotoFile(const std::string& path, const ArchiveRules& rules) {
   PhotoCheck check;
   if (!FileExists(path)) {
-    check.fault = PhotoFault::kMissing;
+    check.fault = ArchiveFault::kMissing;
     return check;
   }
   const auto bytes = ReadFileBytes(path);
   if (!bytes) {
-    check.fault = PhotoFault::kUnreadable;
+    check.fault = ArchiveFault::kUnreadable;
     return check;
   }
   const auto frame = JpegFrameSize(*bytes);
   if (!frame) {
-    check.fault = PhotoFault::kNotJpeg;
+    check.fault = ArchiveFault::kNotJpeg;
     return check;
   }
   check.width = frame->first;
   check.height = frame->second;
   if (check.width != rules.photoWidth || check.height != rules.photoHeight) {
-    check.fault = PhotoFault::kWrongSize;
+    check.fault = ArchiveFault::kWrongSize;
     return check;
   }
   // The header alone does not make a photo: the whole of it must decode.
   const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   if (ReadPicture(data).fault != PictureFault::kNone) {
-    check.fault = PhotoFault::kNotJpeg;
+    check.fault = ArchiveFault::kNotJpeg;
     return check;
   }
   // Judged as the one-click check judges: the size the file system reports.
   check.kb = KilobytesFromBytes(FileSizeOnDisk(path).value_or(kUnknownFileSize));
-  if (!InSizeWindow(check.kb, rules.minimumKb, rules.maximumKb)) check.fault = PhotoFault::kOutOfWindow;
+  if (!InSizeWindow(check.kb, rules.minimumKb, rules.maximumKb)) check.fault = ArchiveFault::kOutOfWindow;
   return check;
 }
 
@@ -139,15 +139,15 @@ ArchivePlan PlanClassArchive(const Roster& roster, const ArchiveRules& rules) {
     const auto path = SafePhotoPath(rules.runDirectory, rules.withName, name, id);
     const auto& sharing = rowsByFile[AsciiLower(fileNames[row])];
     if (!path || id.empty()) {
-      fault.check.fault = PhotoFault::kMissing;
+      fault.check.fault = ArchiveFault::kMissing;
     } else if (sharing.size() > 1) {
-      fault.check.fault = PhotoFault::kShared;
+      fault.check.fault = ArchiveFault::kShared;
       const int other = sharing.front() == row ? sharing[1] : sharing.front();
       sharedWith = Who(roster, other);
     } else {
       fault.check = CheckPhotoFile(*path, rules);
     }
-    if (fault.check.fault == PhotoFault::kNone) {
+    if (fault.check.fault == ArchiveFault::kNone) {
       plan.entries.push_back({*path, fileNames[row]});
       continue;
     }

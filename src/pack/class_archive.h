@@ -21,7 +21,7 @@ struct ArchiveRules {
   int64_t minimumKb = 0, maximumKb = 0;
 };
 
-enum class PhotoFault {
+enum class ArchiveFault {
   kNone,
   kMissing,      // no file, or an ID that cannot name one
   kUnreadable,   // there, but cannot be read (another program holds it)
@@ -33,7 +33,7 @@ enum class PhotoFault {
 
 // One photo file held against the rules.
 struct PhotoCheck {
-  PhotoFault fault = PhotoFault::kNone;
+  ArchiveFault fault = ArchiveFault::kNone;
   int width = 0, height = 0;  // as the JPEG's frame header gives them
   int64_t kb = 0;
 };

@@ -20,7 +20,6 @@ CropCanvas::CropCanvas(int width, int height) : canvas_(width, height, kPreviewB
 std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool keepOffset, bool clearFirst,
                                            PreviewContent kind) {
   scaled_.reset();
-  ++serial_;
   picture_ = picture ? std::make_unique<Picture>(std::move(*picture)) : nullptr;
   pictureKind_ = picture_ ? kind : PreviewContent::kNothing;
   // What could not be shown leaves nothing behind that might pass for it.

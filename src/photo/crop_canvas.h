@@ -38,9 +38,6 @@ class CropCanvas {
   bool Dragging() const { return dragging_; }
   const PixelCanvas& Pixels() const { return canvas_; }
   PreviewContent Content() const { return content_; }
-  // Counts the pictures shown (a turn is a new one; a swap is not), so a
-  // caller can tell whether the picture it knew is still the one shown.
-  uint64_t PictureSerial() const { return serial_; }
 
   // Shows a picture of the given kind (nullopt: one that could not be
   // decoded, which leaves no picture and the preview cleared). Returns the
@@ -100,7 +97,6 @@ class CropCanvas {
   int32_t drawWidth_ = 0, drawHeight_ = 0;
   int32_t zoomFloor_ = 0;
   bool dragging_ = false;
-  uint64_t serial_ = 0;
   int32_t lastX_ = 0, lastY_ = 0;
 };
 

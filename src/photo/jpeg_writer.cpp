@@ -5,6 +5,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct ErrorTrap {
 
 }  // namespace
 
-std::optional<std::string> EncodeJpeg(const PixelCanvas& pixels, int quality) {
+std::optional<std::string> EncodeJpeg(const PixelCanvas& pixels, int quality, std::string_view comment) {
   if (quality < 1 || quality > 100 || pixels.Width() <= 0 || pixels.Height() <= 0) return std::nullopt;
   jpeg_compress_struct cinfo{};
   ErrorTrap trap{};
@@ -46,6 +47,10 @@ std::optional<std::string> EncodeJpeg(const PixelCanvas& pixels, int quality) {
   cinfo.smoothing_factor = 0;
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
+  // A marker holds at most 65,533 bytes.
+  if (!comment.empty())
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.data()),
+                      static_cast<unsigned>(std::min<size_t>(comment.size(), 65533)));
   const uint8_t* bgrx = pixels.Pixels().data();
   while (cinfo.next_scanline < cinfo.image_height) {
     const uint8_t* src = bgrx + static_cast<size_t>(cinfo.next_scanline) * pixels.Width() * 4;

@@ -2,6 +2,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "photo/pixel_canvas.h"
 
@@ -9,8 +10,8 @@ namespace xj {
 
 // Encodes at `quality` (1 to 100) with the library's defaults, RGB input,
 // optimised Huffman tables, no smoothing and baseline-compatible
-// quantisation tables. nullopt when the quality is out of range or the
-// canvas is empty.
-std::optional<std::string> EncodeJpeg(const PixelCanvas& pixels, int quality);
+// quantisation tables; `comment`, when given, goes in a COM marker.
+// nullopt when the quality is out of range or the canvas is empty.
+std::optional<std::string> EncodeJpeg(const PixelCanvas& pixels, int quality, std::string_view comment = {});
 
 }  // namespace xj

@@ -24,6 +24,12 @@ constexpr double kPi = 3.14159265358979323846;
 // but placed from the eyes, by about 0.15 eye distances (0.03). The
 // program's own framing (crown 0.10, head 0.70, eyes 0.46) sits inside
 // every band.
+constexpr double kBusySpread = 22, kSpecksShare = 0.03;
+constexpr double kWarmthLow = 0.08, kWarmthHigh = 0.50, kRednessLow = 0.05, kRednessHigh = 0.60;
+// Below this mean spread of the channels a photo is grey: its skin has no
+// cast to speak of, only no colour.
+constexpr double kGreyPhoto = 4;
+
 const PhotoRule kRules[] = {
     {PhotoFault::kNoFace, nullptr, 0, 0},
     {PhotoFault::kSeveralFaces, nullptr, 0, 0},
@@ -50,6 +56,16 @@ const PhotoRule kRules[] = {
     // a brick wall behind the same head 4.0 and 37 % of the band on an edge.
     {PhotoFault::kBusyBackground, &PhotoMeasures::backgroundTexture, -kInf, 2.5},
     {PhotoFault::kBusyBackground, &PhotoMeasures::backgroundEdges, -kInf, 0.05},
+    // Out of focus a room or a workshop has few edges left, but its light
+    // still varies: a plain backdrop's grey spread 3.5-10.9 (shading and
+    // the flag's edge near a small head), a brick wall 37, the workshop
+    // blurred by 12 px 48 with its texture down to 1.5.
+    {PhotoFault::kBusyBackground, &PhotoMeasures::backgroundSpread, -kInf, kBusySpread},
+    // What 底色 left of the old background, or a blob in a plain one:
+    // judged in a plain band only. The backdrop measured 0-0.4 % of its
+    // band far from its colour, 2 % with a small head, where the flag
+    // reaches the band.
+    {PhotoFault::kBackgroundSpecks, &PhotoMeasures::backgroundSpecks, -kInf, kSpecksShare},
     // A light backdrop is asked for; the studio's light grey measured
     // 189-195, the same darkened to 0.35 67.
     {PhotoFault::kDarkBackground, &PhotoMeasures::backgroundLight, 150, kInf},
@@ -62,6 +78,16 @@ const PhotoRule kRules[] = {
     {PhotoFault::kDark, &PhotoMeasures::faceLight, 85, kInf},
     {PhotoFault::kOverexposed, &PhotoMeasures::faceLight, -kInf, 225},
     {PhotoFault::kOverexposed, &PhotoMeasures::faceClipped, -kInf, 0.15},
+    // Skin is warm in daylight and under a flash whatever its tone: its
+    // (R+G)/2 - B and R - G over its grey measured 0.23 and 0.22 on the
+    // astronaut, 0.46 and 0.54 on the warm old print of the admiral; a
+    // lamp's yellow (blue x 0.62) 0.59 and 0.30, a shade's blue -0.08 and
+    // -0.03.
+    {PhotoFault::kColourCast, &PhotoMeasures::faceWarmth, kWarmthLow, kWarmthHigh},
+    {PhotoFault::kColourCast, &PhotoMeasures::faceRedness, kRednessLow, kRednessHigh},
+    // A greyscale photo measured 0.0, the portrait 31, the same darkened
+    // to 0.35 still 11.
+    {PhotoFault::kBlackAndWhite, &PhotoMeasures::colourfulness, kGreyPhoto, kInf},
     // The source was blown up by more than 1.25 times.
     {PhotoFault::kLowResolution, &PhotoMeasures::upscale, -kInf, 1.25},
     {PhotoFault::kWrongSize, nullptr, 0, 0},
@@ -147,19 +173,55 @@ float Gradient(const Grey& g, int x, int y) {
 // noise stay far below.
 constexpr float kStrongEdge = 12;
 
+// The colour of the measuring copy's pixel (x, y): its block's first
+// photo pixel, B, G, R. Colour needs no more than that.
+const uint8_t* ColourAt(const Picture& photo, int factor, int x, int y) {
+  return &photo.pixels[(static_cast<size_t>(y) * factor * photo.width + static_cast<size_t>(x) * factor) * 4];
+}
+
+// Two colours this far apart (the sum over B, G, R) are not one backdrop's
+// shading: a red blob, a blue streak, a chair's leg.
+constexpr int kSpeckDistance = 60;
+
 struct BandSums {
   std::vector<float> gradients;
-  double light = 0;
+  std::vector<uint8_t> colours;  // B, G, R of each pixel
+  double light = 0, light2 = 0;
   long edges = 0, count = 0;
-  void Add(const Grey& g, const Box& b) {
+  void Add(const Picture& photo, int factor, const Grey& g, const Box& b) {
     for (int y = b.top; y < b.bottom; ++y)
       for (int x = b.left; x < b.right; ++x) {
         const float m = Gradient(g, x, y);
         gradients.push_back(m);
         edges += m >= kStrongEdge;
-        light += g.At(x, y);
+        const double v = g.At(x, y);
+        light += v, light2 += v * v;
+        const uint8_t* c = ColourAt(photo, factor, x, y);
+        colours.insert(colours.end(), c, c + 3);
         ++count;
       }
+  }
+  double Spread() const {
+    const double mean = light / count;
+    return std::sqrt(std::max(0.0, light2 / count - mean * mean));
+  }
+  // The share of pixels far from the band's median colour.
+  double Specks() const {
+    int median[3];
+    for (int c = 0; c < 3; ++c) {
+      std::vector<uint8_t> channel;
+      channel.reserve(count);
+      for (size_t i = c; i < colours.size(); i += 3) channel.push_back(colours[i]);
+      auto middle = channel.begin() + static_cast<std::ptrdiff_t>(channel.size() / 2);
+      std::nth_element(channel.begin(), middle, channel.end());
+      median[c] = *middle;
+    }
+    long far = 0;
+    for (size_t i = 0; i < colours.size(); i += 3)
+      far += std::abs(colours[i] - median[0]) + std::abs(colours[i + 1] - median[1]) +
+                 std::abs(colours[i + 2] - median[2]) >
+             kSpeckDistance;
+    return static_cast<double>(far) / count;
   }
   // The median: the edge of the hair, which the band cannot keep out
   // wholly, moves it little.
@@ -183,10 +245,13 @@ std::string_view PhotoFaultText(PhotoFault fault) {
     case PhotoFault::kHeadOffCentre: return "头部不居中";
     case PhotoFault::kHeadTilted: return "头部倾斜";
     case PhotoFault::kBusyBackground: return "背景不纯";
+    case PhotoFault::kBackgroundSpecks: return "背景有杂色";
     case PhotoFault::kDarkBackground: return "背景偏暗";
     case PhotoFault::kBlurred: return "模糊";
     case PhotoFault::kDark: return "偏暗";
     case PhotoFault::kOverexposed: return "过曝";
+    case PhotoFault::kColourCast: return "偏色";
+    case PhotoFault::kBlackAndWhite: return "黑白照片";
     case PhotoFault::kLowResolution: return "分辨率不足";
     case PhotoFault::kWrongSize: return "尺寸不符";
     case PhotoFault::kUnreadable: return "无法读取";
@@ -206,7 +271,23 @@ std::string PhotoVerdict::Text() const {
   return text;
 }
 
+SkinArea SkinOf(const Face& face) {
+  const double ed = std::hypot(face.rightEye.x - face.leftEye.x, face.rightEye.y - face.leftEye.y);
+  const double eyeY = (face.leftEye.y + face.rightEye.y) / 2;
+  return {face.leftEye.x + 0.1 * ed, eyeY + 0.2 * ed, face.rightEye.x - 0.1 * ed, eyeY + 1.2 * ed};
+}
+
 namespace {
+
+double Colourfulness(const Picture& photo, const Grey& grey, int factor) {
+  double sum = 0;
+  for (int y = 0; y < grey.height; ++y)
+    for (int x = 0; x < grey.width; ++x) {
+      const uint8_t* c = ColourAt(photo, factor, x, y);
+      sum += std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+    }
+  return sum / std::max(1, grey.width * grey.height);
+}
 
 void MeasureHead(const Picture& photo, const Grey& grey, int factor, const Face& face, PhotoMeasures& m) {
   const double w = photo.width, h = photo.height;
@@ -233,14 +314,17 @@ void MeasureHead(const Picture& photo, const Grey& grey, int factor, const Face&
   // whole width, and beside the head from the crown down to the eyes;
   // lower down, shoulders and long hair are no background.
   BandSums band;
-  band.Add(grey, Clip(grey, 0, 0, grey.width, crown - 0.45 * ed, 2));
-  band.Add(grey, Clip(grey, 0, crown, cx - halfHead, eyeY, 2));
-  band.Add(grey, Clip(grey, cx + halfHead, crown, grey.width, eyeY, 2));
+  band.Add(photo, factor, grey, Clip(grey, 0, 0, grey.width, crown - 0.45 * ed, 2));
+  band.Add(photo, factor, grey, Clip(grey, 0, crown, cx - halfHead, eyeY, 2));
+  band.Add(photo, factor, grey, Clip(grey, cx + halfHead, crown, grey.width, eyeY, 2));
   // Too little to judge (a head filling the photo): the size rules speak.
   if (band.count >= 0.01 * grey.width * grey.height && band.count >= 50) {
     m.backgroundTexture = band.Texture();
     m.backgroundEdges = static_cast<double>(band.edges) / band.count;
     m.backgroundLight = band.light / band.count;
+    m.backgroundSpread = band.Spread();
+    // Specks are looked for in a plain background; a busy one is that.
+    if (*m.backgroundSpread <= kBusySpread) m.backgroundSpecks = band.Specks();
   }
 
   // The face: eyes, nose and mouth, where focus shows.
@@ -262,17 +346,23 @@ void MeasureHead(const Picture& photo, const Grey& grey, int factor, const Face&
     m.sharpness = lapSpread / std::max(spread, 4.0);
   }
   // Skin: between the eyes down to the mouth.
-  const Box skin = Clip(grey, lx + 0.1 * ed, eyeY + 0.2 * ed, rx - 0.1 * ed, eyeY + 1.2 * ed, 0);
-  double light = 0;
+  const SkinArea area = SkinOf(face);
+  const Box skin = Clip(grey, area.left / f, area.top / f, area.right / f, area.bottom / f, 0);
+  double light = 0, blue = 0, green = 0, red = 0;
   long clipped = 0, count = 0;
   for (int y = skin.top; y < skin.bottom; ++y)
     for (int x = skin.left; x < skin.right; ++x) {
       const double v = grey.At(x, y);
       light += v, clipped += v >= 250, ++count;
+      const uint8_t* c = ColourAt(photo, factor, x, y);
+      blue += c[0], green += c[1], red += c[2];
     }
   if (count > 0) {
     m.faceLight = light / count;
     m.faceClipped = static_cast<double>(clipped) / count;
+    const double lit = std::max(light, 1.0);
+    m.faceWarmth = ((red + green) / 2 - blue) / lit;
+    m.faceRedness = (red - green) / lit;
   }
 }
 
@@ -290,6 +380,8 @@ PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHei
     const FaceChoice choice = ChooseFace(finder.Find(DetectGrey(grey, 1.0 / factor)));
     m.realFaces = choice.outcome == FramingOutcome::kNoFace ? 0 : choice.outcome == FramingOutcome::kSeveralFaces ? 2 : 1;
     if (m.realFaces == 1) MeasureHead(photo, grey, factor, choice.face, m);
+    m.colourfulness = Colourfulness(photo, grey, factor);
+    if (*m.colourfulness < kGreyPhoto) m.faceWarmth.reset(), m.faceRedness.reset();
   }
   for (const PhotoRule& rule : kRules) {
     bool fails = false;
@@ -308,6 +400,40 @@ PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHei
   return verdict;
 }
 
+namespace {
+
+constexpr std::string_view kNoteTag = "照片检查：";
+constexpr PhotoFault kSourceFaults[] = {PhotoFault::kBlurred, PhotoFault::kLowResolution};
+
+// The faults a photo's note names: the JPEG's COM markers before its scan.
+std::vector<PhotoFault> NotedFaults(std::span<const uint8_t> bytes) {
+  std::vector<PhotoFault> faults;
+  for (size_t at = 2; at + 4 <= bytes.size() && bytes[at] == 0xFF;) {
+    const uint8_t marker = bytes[at + 1];
+    const size_t length = static_cast<size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    if (marker == 0xDA || length < 2 || at + 2 + length > bytes.size()) break;  // the scan, or damage
+    const std::string_view body(reinterpret_cast<const char*>(&bytes[at + 4]), length - 2);
+    if (marker == 0xFE && body.starts_with(kNoteTag)) {
+      for (PhotoFault fault : kSourceFaults)
+        if (body.find(PhotoFaultText(fault), kNoteTag.size()) != std::string_view::npos) faults.push_back(fault);
+    }
+    at += 2 + length;
+  }
+  return faults;
+}
+
+}  // namespace
+
+std::string SourceNote(const PhotoVerdict& atSave) {
+  std::string note;
+  for (PhotoFault fault : atSave.faults) {
+    if (std::find(std::begin(kSourceFaults), std::end(kSourceFaults), fault) == std::end(kSourceFaults)) continue;
+    note += note.empty() ? std::string(kNoteTag) : "、";
+    note += PhotoFaultText(fault);
+  }
+  return note;
+}
+
 PhotoVerdict CheckPhotoFile(std::span<const uint8_t> bytes, int expectedWidth, int expectedHeight,
                             const FaceFinder& finder) {
   // The registry takes JPEGs only: a PNG copied under the student's name
@@ -320,7 +446,19 @@ PhotoVerdict CheckPhotoFile(std::span<const uint8_t> bytes, int expectedWidth, i
     verdict.faults.push_back(PhotoFault::kUnreadable);
     return verdict;
   }
-  return CheckPhoto(*read.picture, expectedWidth, expectedHeight, finder);
+  PhotoVerdict verdict = CheckPhoto(*read.picture, expectedWidth, expectedHeight, finder);
+  const std::vector<PhotoFault> noted = NotedFaults(bytes);
+  if (noted.empty()) return verdict;
+  // In table order, each once.
+  std::vector<PhotoFault> faults;
+  for (const PhotoRule& rule : kRules) {
+    const bool has = std::find(verdict.faults.begin(), verdict.faults.end(), rule.fault) != verdict.faults.end() ||
+                     std::find(noted.begin(), noted.end(), rule.fault) != noted.end();
+    if (has && std::find(faults.begin(), faults.end(), rule.fault) == faults.end()) faults.push_back(rule.fault);
+  }
+  // 无法读取 has no row; it never comes with a note.
+  verdict.faults = std::move(faults);
+  return verdict;
 }
 
 std::string DescribeMeasures(const PhotoMeasures& m) {
@@ -328,12 +466,23 @@ std::string DescribeMeasures(const PhotoMeasures& m) {
   const struct {
     const char* name;
     std::optional<double> PhotoMeasures::*value;
-  } fields[] = {{"head", &PhotoMeasures::headHeight},         {"crown", &PhotoMeasures::crown},
-                {"eyes", &PhotoMeasures::eyeLine},            {"off", &PhotoMeasures::centreOffset},
-                {"tilt", &PhotoMeasures::tiltDegrees},        {"bgtex", &PhotoMeasures::backgroundTexture},
-                {"bgedge", &PhotoMeasures::backgroundEdges},  {"bglight", &PhotoMeasures::backgroundLight},
-                {"sharp", &PhotoMeasures::sharpness},         {"light", &PhotoMeasures::faceLight},
-                {"clip", &PhotoMeasures::faceClipped},        {"up", &PhotoMeasures::upscale}};
+  } fields[] = {{"head", &PhotoMeasures::headHeight},
+                {"crown", &PhotoMeasures::crown},
+                {"eyes", &PhotoMeasures::eyeLine},
+                {"off", &PhotoMeasures::centreOffset},
+                {"tilt", &PhotoMeasures::tiltDegrees},
+                {"bgtex", &PhotoMeasures::backgroundTexture},
+                {"bgedge", &PhotoMeasures::backgroundEdges},
+                {"bglight", &PhotoMeasures::backgroundLight},
+                {"sharp", &PhotoMeasures::sharpness},
+                {"light", &PhotoMeasures::faceLight},
+                {"clip", &PhotoMeasures::faceClipped},
+                {"up", &PhotoMeasures::upscale},
+                {"bgspread", &PhotoMeasures::backgroundSpread},
+                {"specks", &PhotoMeasures::backgroundSpecks},
+                {"warm", &PhotoMeasures::faceWarmth},
+                {"red", &PhotoMeasures::faceRedness},
+                {"colour", &PhotoMeasures::colourfulness}};
   for (const auto& field : fields) {
     const std::optional<double>& v = m.*field.value;
     if (!v) continue;

@@ -18,22 +18,25 @@ namespace xj {
 
 // In the order the teacher reads them.
 enum class PhotoFault {
-  kNoFace,          // 未检出人脸
-  kSeveralFaces,    // 多张人脸
-  kHeadTooLarge,    // 头部偏大
-  kHeadTooSmall,    // 头部偏小
-  kHeadTooHigh,     // 头部偏上
-  kHeadTooLow,      // 头部偏下
-  kHeadOffCentre,   // 头部不居中
-  kHeadTilted,      // 头部倾斜
-  kBusyBackground,  // 背景不纯
-  kDarkBackground,  // 背景偏暗
-  kBlurred,         // 模糊
-  kDark,            // 偏暗
-  kOverexposed,     // 过曝
-  kLowResolution,   // 分辨率不足
-  kWrongSize,       // 尺寸不符
-  kUnreadable,      // 无法读取
+  kNoFace,            // 未检出人脸
+  kSeveralFaces,      // 多张人脸
+  kHeadTooLarge,      // 头部偏大
+  kHeadTooSmall,      // 头部偏小
+  kHeadTooHigh,       // 头部偏上
+  kHeadTooLow,        // 头部偏下
+  kHeadOffCentre,     // 头部不居中
+  kHeadTilted,        // 头部倾斜
+  kBusyBackground,    // 背景不纯
+  kBackgroundSpecks,  // 背景有杂色
+  kDarkBackground,    // 背景偏暗
+  kBlurred,           // 模糊
+  kDark,              // 偏暗
+  kOverexposed,       // 过曝
+  kColourCast,        // 偏色
+  kBlackAndWhite,     // 黑白照片
+  kLowResolution,     // 分辨率不足
+  kWrongSize,         // 尺寸不符
+  kUnreadable,        // 无法读取
 };
 std::string_view PhotoFaultText(PhotoFault fault);
 
@@ -50,12 +53,24 @@ struct PhotoMeasures {
   std::optional<double> backgroundTexture;  // median gradient in the band, grey levels a pixel
   std::optional<double> backgroundEdges;    // share of the band on a strong edge
   std::optional<double> backgroundLight;    // mean grey of the band
+  std::optional<double> backgroundSpread;   // grey's standard deviation in the band
+  std::optional<double> backgroundSpecks;   // share of the band far in colour from its median
+  std::optional<double> faceWarmth;         // skin's (R+G)/2 - B, over its grey
+  std::optional<double> faceRedness;        // skin's R - G, over its grey
+  std::optional<double> colourfulness;      // mean max-min of B, G, R over the photo
   std::optional<double> sharpness;      // Laplacian's spread / the face's own contrast
   std::optional<double> faceLight;      // mean grey of the face
   std::optional<double> faceClipped;    // share of the face at full white
   std::optional<double> upscale;        // photo pixels per source pixel (save time only)
   bool wrongSize = false;
 };
+
+// The skin the check reads light and colour on, and 修正 mends them by:
+// between the eyes and down to the mouth, in the face's coordinates.
+struct SkinArea {
+  double left = 0, top = 0, right = 0, bottom = 0;
+};
+SkinArea SkinOf(const Face& face);
 
 // One row of the table: the fault, and the band of its measure outside
 // which the photo has it.
@@ -87,8 +102,14 @@ struct PhotoSource {
 // `finder` is used on this thread only (it is not thread-safe).
 PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHeight, const FaceFinder& finder,
                         const PhotoSource& source = {});
+// What only the source tells (分辨率不足 from its size, 模糊 from its
+// detail before compression softened or sharpened it), as the comment the
+// saved JPEG carries, so the file judged alone later says it too. Empty
+// when the check found neither.
+std::string SourceNote(const PhotoVerdict& atSave);
+
 // A photo file as it lies on disk: 无法读取 when it is not a JPEG the
-// loader decodes whole.
+// loader decodes whole. What its note says is added to what it shows.
 PhotoVerdict CheckPhotoFile(std::span<const uint8_t> bytes, int expectedWidth, int expectedHeight,
                             const FaceFinder& finder);
 

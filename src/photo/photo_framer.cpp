@@ -5,6 +5,7 @@
 
 #include "base/seconds_since.h"
 #include "photo/crop_canvas.h"
+#include "photo/photo_fixes.h"
 #include "photo/picture_turn.h"
 
 namespace xj {
@@ -41,7 +42,7 @@ Face ScaledFace(Face face, double factor) {
 }  // namespace
 
 FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder, int width, int height,
-                       const FramingRule& rule, const std::optional<BackdropRequest>& backdrop) {
+                       const FramingRule& rule, const std::optional<BackdropRequest>& backdrop, bool mend) {
   FramedPhoto result;
   auto start = std::chrono::steady_clock::now();
   // Detection needs little; a reduced decode is several times faster.
@@ -82,6 +83,14 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
     }
   }
 
+  if (mend) {
+    const PhotoFixes fixes = PlanFixes(*picture, ChooseFace(faces).face);
+    if (fixes.Any()) {
+      picture = ApplyFixes(std::move(*picture), fixes, faces);
+      result.mended = fixes.Text();
+      if (fixes.upright) result.framing = FrameFaces(faces, picture->width, picture->height, width, height, rule);
+    }
+  }
   if (backdrop) {
     start = std::chrono::steady_clock::now();
     const Matte matte = backdrop->segmenter.Find(*picture, faces);

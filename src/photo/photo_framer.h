@@ -6,6 +6,7 @@
 #pragma once
 #include <optional>
 #include <span>
+#include <string>
 
 #include "photo/backdrop.h"
 #include "photo/face_finder.h"
@@ -22,6 +23,7 @@ struct FramedPhoto {
   // With a backdrop asked for: kPerson when the person was laid on it;
   // otherwise why not, and no pixels.
   MatteVerdict backdrop = MatteVerdict::kPerson;
+  std::string mended;  // what 修正 mended, in words (PhotoFixes::Text)
   // Where the time went, in seconds.
   double decodeSeconds = 0, detectSeconds = 0, scaleSeconds = 0, backdropSeconds = 0;
 };
@@ -32,8 +34,9 @@ struct BackdropRequest {
   Bgr colour;
 };
 
+// `mend`: 修正, the picture mended by its face before it is framed.
 FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder, int width, int height,
                        const FramingRule& rule = kSchoolFraming,
-                       const std::optional<BackdropRequest>& backdrop = std::nullopt);
+                       const std::optional<BackdropRequest>& backdrop = std::nullopt, bool mend = false);
 
 }  // namespace xj

@@ -68,7 +68,7 @@ SavedPhoto SavePhoto(const PhotoSave& save, const Recycler& recycle) {
   saved.quality = save.quality;
   std::optional<std::string> jpeg;
   if (save.searchQuality) {
-    QualitySearch search = SearchQuality(save.pixels, save.minimumKb, save.maximumKb);
+    QualitySearch search = SearchQuality(save.pixels, save.minimumKb, save.maximumKb, save.note);
     if (search.choice) {
       saved.quality = search.choice->quality;
       jpeg = std::move(search.choice->jpeg);
@@ -76,7 +76,7 @@ SavedPhoto SavePhoto(const PhotoSave& save, const Recycler& recycle) {
       saved.outOfReach = OutOfReachText(search, save.minimumKb, save.maximumKb);
     }
   }
-  if (!jpeg) jpeg = EncodeJpeg(save.pixels, saved.quality);
+  if (!jpeg) jpeg = EncodeJpeg(save.pixels, saved.quality, save.note);
   const std::string temp = TemporaryNameBeside(save.target);
   saved.written = jpeg && WriteNewFile(temp, *jpeg);
   saved.kb = KilobytesFromBytes(saved.written ? FileSizeOnDisk(temp).value_or(kUnknownFileSize) : kUnknownFileSize);

@@ -17,6 +17,9 @@ struct PhotoSave {
   // Automatic compression: the quality is searched inside the window.
   bool searchQuality = false;
   int64_t minimumKb = 0, maximumKb = 0;
+  // What the photo check found that only the source tells (SourceNote),
+  // carried in the file.
+  std::string note;
 };
 
 struct SavedPhoto {

@@ -8,11 +8,11 @@
 
 namespace xj {
 
-QualitySearch SearchQuality(const PixelCanvas& pixels, int64_t minimumKb, int64_t maximumKb) {
+QualitySearch SearchQuality(const PixelCanvas& pixels, int64_t minimumKb, int64_t maximumKb, std::string_view comment) {
   QualitySearch search;
   bool any = false;
   for (int quality = 100; quality >= 10; --quality) {
-    auto jpeg = EncodeJpeg(pixels, quality);
+    auto jpeg = EncodeJpeg(pixels, quality, comment);
     if (!jpeg) continue;
     const int64_t kb = KilobytesFromBytes(jpeg->size());
     if (InSizeWindow(kb, minimumKb, maximumKb)) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "photo/pixel_canvas.h"
 
@@ -26,7 +27,8 @@ struct QualitySearch {
 // window, with that JPEG. Every quality is tried from the top, since a
 // file does not always grow with its quality; each encode of a
 // photo-sized picture takes well under a millisecond.
-QualitySearch SearchQuality(const PixelCanvas& pixels, int64_t minimumKb, int64_t maximumKb);
+QualitySearch SearchQuality(const PixelCanvas& pixels, int64_t minimumKb, int64_t maximumKb,
+                            std::string_view comment = {});
 std::optional<QualityChoice> HighestQualityInWindow(const PixelCanvas& pixels, int64_t minimumKb, int64_t maximumKb);
 
 // When no quality reached the window, which end it could not reach and

@@ -2,6 +2,7 @@
 
 #include "base/file_io.h"
 #include "photo/photo_check.h"
+#include "photo/photo_fixes.h"
 #include "photo/photo_rules.h"
 #include "roster/photo_store.h"
 #include "settings/startup.h"
@@ -24,7 +25,7 @@ BatchOutcome RunBatchItem(const BatchItem& item, const RosterEntry& student, con
   const std::optional<std::string> bytes = ReadFileBytes(JoinPath(run.folder, item.file));
   if (!bytes || !run.finder) return outcome;  // kUnreadable
   FramedPhoto framed = FramePhoto({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, *run.finder,
-                                  run.photo.width, run.photo.height, kSchoolFraming, run.backdrop);
+                                  run.photo.width, run.photo.height, kSchoolFraming, run.backdrop, run.mend);
   if (!framed.readable) return outcome;
   if (!framed.pixels) {
     outcome.state = framed.backdrop != MatteVerdict::kPerson ? BatchState::kNeedsBackdrop
@@ -34,17 +35,17 @@ BatchOutcome RunBatchItem(const BatchItem& item, const RosterEntry& student, con
   }
   // A photo folder deleted while the program runs is made again.
   EnsurePhotoFolder(run.runDirectory);
-  const SavedPhoto saved = SavePhoto(
-      {*target, *framed.pixels, run.photo.quality, run.photo.searchQuality, run.photo.minimumKb, run.photo.maximumKb},
-      run.recycle);
+  // Judged before it is written, so that what only the source tells goes
+  // into the file with it.
+  const PixelCanvas& pixels = *framed.pixels;
+  const PhotoVerdict verdict = CheckPhoto({pixels.Width(), pixels.Height(), pixels.Pixels()}, run.photo.width,
+                                          run.photo.height, *run.finder, {framed.framing.zoom});
+  const SavedPhoto saved = SavePhoto({*target, pixels, run.photo.quality, run.photo.searchQuality, run.photo.minimumKb,
+                                      run.photo.maximumKb, SourceNote(verdict)},
+                                     run.recycle);
   outcome.state = saved.kept ? BatchState::kPassed : BatchState::kFailed;
   outcome.kb = saved.kb;
-  if (saved.kept) {
-    const PixelCanvas& pixels = *framed.pixels;
-    outcome.check = CheckPhoto({pixels.Width(), pixels.Height(), pixels.Pixels()}, run.photo.width, run.photo.height,
-                               *run.finder, {framed.framing.zoom})
-                        .Text();
-  }
+  if (saved.kept) outcome.check = CheckTextWithFixes(verdict.Text(), framed.mended);
   return outcome;
 }
 

@@ -23,6 +23,7 @@ struct BatchRun {
   const FaceFinder* finder = nullptr;  // nullptr when the face model cannot be read
   std::optional<BackdropRequest> backdrop;
   Recycler recycle;
+  bool mend = false;  // 修正
 };
 
 struct BatchOutcome {

@@ -33,6 +33,16 @@ enum class PhotoStatus {
 // The status column's text: the one place a status becomes words.
 const std::string& StatusText(PhotoStatus status);
 
+// Whether a photo check's text names something to look at: neither 通过
+// (with what 修正 mended, if anything) nor empty (not judged yet, or no
+// face model to judge with).
+bool HasFindings(std::string_view photoCheck);
+
+// What the status column shows beside the photo check: a photo inside the
+// size window that the check found fault with reads 合格（需检查）, so the
+// two columns never seem to disagree.
+const std::string& VerdictText(PhotoStatus status, std::string_view photoCheck);
+
 class Roster {
  public:
   int RowCount() const { return static_cast<int>(rows_.size()); }
@@ -62,6 +72,12 @@ class Roster {
   std::vector<uint64_t> checkStamps_;
   uint64_t checkWrites_ = 0;
 };
+
+// Each row's student as a list for people names them: the name, and where
+// another row has the same name its 序号 (or, without one, the ID's last
+// four characters) in brackets, so "王浩、王浩" never reaches a parent; a
+// row without a name is its 序号.
+std::vector<std::string> NamesForLists(const Roster& roster);
 
 // What the import does to the IDs when 大写X选择框 is checked: the first
 // "x" of each becomes "X".

@@ -5,6 +5,7 @@
 #include "base/ui_win32.h"
 #include "base/worker_pool.h"
 #include "photo/face_framing.h"
+#include "photo/photo_fixes.h"
 #include "shell/control_ids.h"
 
 namespace xj {
@@ -12,6 +13,18 @@ namespace xj {
 std::span<const uint8_t> AutoFraming::Model() { return ResourceBytes(IDR_FACE_MODEL); }
 
 bool AutoFraming::Enabled() const { return IsChecked(GetDlgItem(window_, 自动取景选择框)); }
+
+bool AutoFraming::Mending() const { return IsChecked(GetDlgItem(window_, 修正选择框)); }
+
+std::string AutoFraming::Mend(PreviewPane& preview) {
+  const FaceChoice choice = ChooseFace(lastFaces_);
+  const Picture* picture = preview.State().CurrentPicture();
+  if (choice.outcome != FramingOutcome::kFramed || !picture) return {};
+  const PhotoFixes fixes = PlanFixes(*picture, choice.face);
+  if (!fixes.Any()) return {};
+  preview.SwapPicture(ApplyFixes(*picture, fixes, lastFaces_));
+  return fixes.Text();
+}
 
 void AutoFraming::Toggled(bool backdropChosen) {
   HWND verdict = GetDlgItem(window_, 取景结果标签);
@@ -23,7 +36,10 @@ const FaceFinder* ThreadFaceFinder() {
   return ThreadOwn<FaceFinder>([] { return std::make_unique<FaceFinder>(AutoFraming::Model()); });
 }
 
-void AutoFraming::ClearVerdict() { SetText(GetDlgItem(window_, 取景结果标签), ""); }
+void AutoFraming::ClearVerdict() {
+  SetText(GetDlgItem(window_, 取景结果标签), "");
+  mended_.clear();
+}
 
 void AutoFraming::AddToVerdict(const std::string& text) {
   HWND verdict = GetDlgItem(window_, 取景结果标签);
@@ -33,6 +49,7 @@ void AutoFraming::AddToVerdict(const std::string& text) {
 
 Framing AutoFraming::Apply(PreviewPane& preview, bool mayTurn) {
   lastFaces_.clear();
+  mended_.clear();
   if (!Enabled()) return {};
   HWND verdict = GetDlgItem(window_, 取景结果标签);
   const Picture* picture = preview.State().CurrentPicture();
@@ -52,9 +69,11 @@ Framing AutoFraming::Apply(PreviewPane& preview, bool mayTurn) {
   picture = preview.State().CurrentPicture();
   const PixelCanvas& canvas = preview.State().Pixels();
   lastFaces_ = found.faces;
+  mended_ = Mending() ? Mend(preview) : std::string();
   const Framing framing = FrameFaces(found.faces, picture->width, picture->height, canvas.Width(), canvas.Height());
   if (FoundFace(framing)) preview.Place(framing.zoom, framing.offsetX, framing.offsetY);
-  SetText(verdict, FramingVerdict(framing, found.quarters));
+  SetText(verdict, mended_.empty() ? FramingVerdict(framing, found.quarters)
+                                   : FramingVerdict(framing, found.quarters) + "，" + mended_);
   return framing;
 }
 

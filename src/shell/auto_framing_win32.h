@@ -29,14 +29,19 @@ class AutoFraming {
   static std::span<const uint8_t> Model();
 
   bool Enabled() const;
+  // 修正: the picture is mended (PhotoFixes) before it is framed.
+  bool Mending() const;
   // The box was clicked (or restored), or 底色 chosen: the verdict line
   // shows only while the box is checked or a colour is chosen.
   void Toggled(bool backdropChosen);
   // When the box is checked, frames the picture the preview just showed by
-  // its face and says how; else leaves everything as it is. With `mayTurn`
+  // its face, mended first when 修正 is checked, and says how; else leaves
+  // everything as it is. With `mayTurn`
   // a picture with no upright face is turned when exactly one quarter turn
   // shows one. Returns the framing (outcome kNoFace when unchecked).
   Framing Apply(PreviewPane& preview, bool mayTurn = true);
+  // What the last Apply mended, in words; empty when nothing.
+  const std::string& Mended() const { return mended_; }
   // Empties the verdict line (another student, another picture).
   void ClearVerdict();
   // Adds to the verdict line (what 底色 could not do).
@@ -45,8 +50,12 @@ class AutoFraming {
   const std::vector<Face>& LastFaces() const { return lastFaces_; }
 
  private:
+  // Mends the picture shown by its one face; what was mended, in words.
+  std::string Mend(PreviewPane& preview);
+
   HWND window_;
   std::vector<Face> lastFaces_;
+  std::string mended_;
 };
 
 }  // namespace xj

@@ -96,7 +96,6 @@ void Backdrop::Lay(PreviewPane& preview, const std::vector<Face>* faces) {
   const std::optional<Bgr> colour = Colour();
   const Picture* shown = preview.State().CurrentPicture();
   if (!colour || !shown || !preview.ShowsPhoto()) return;
-  serial_ = preview.State().PictureSerial();
   FindAndLay(preview, *shown, *colour, faces, std::move(spare));
 }
 
@@ -133,13 +132,6 @@ void Backdrop::ColourChosen(PreviewPane& preview) {
     if (Colour()) WarmUpSoon();
     return;
   }
-  // Another picture came in meanwhile without a colour (a saved photo
-  // shown for its student): that one is as it came.
-  if (serial_ != preview.State().PictureSerial()) {
-    original_.reset();
-    matte_.reset();
-    serial_ = preview.State().PictureSerial();
-  }
   const std::optional<Bgr> colour = Colour();
   if (!colour) {
     if (original_) preview.SwapPicture(*original_);
@@ -154,10 +146,8 @@ void Backdrop::ColourChosen(PreviewPane& preview) {
 }
 
 void Backdrop::Turned(PreviewPane& preview, int quarters) {
-  // The turn is the only picture shown since this one was laid.
-  if (!original_ || serial_ + 1 != preview.State().PictureSerial()) return;
+  if (!original_ || !preview.ShowsPhoto()) return;
   original_ = TurnPicture(*original_, quarters);
-  serial_ = preview.State().PictureSerial();
   matte_.reset();
   if (const std::optional<Bgr> colour = Colour())
     FindAndLay(preview, *original_, *colour, framing_.Enabled() ? &framing_.LastFaces() : nullptr);

@@ -50,6 +50,12 @@ class Backdrop {
   // Another colour was chosen: the photo shown is laid on it, or given its
   // own background back, and what the picture leaves uncovered takes it.
   void ColourChosen(PreviewPane& preview);
+  // A picture was shown that is not laid (a saved photo shown for its
+  // student): what was kept of the last one no longer stands for it.
+  void Forget() {
+    original_.reset();
+    matte_.reset();
+  }
   // The teacher turned the picture shown: the person is found again in the
   // turned picture, upright as the model knows people.
   void Turned(PreviewPane& preview, int quarters);
@@ -73,9 +79,9 @@ class Backdrop {
   bool segmenterFailed_ = false;
   JobGroup warming_{TheWorkerPool()};  // after segmenter_: its job uses it
   std::future<Picture> ahead_;
-  // The picture the preview shows (by its serial) as it came, and where
-  // the person is in it.
-  uint64_t serial_ = 0;
+  // The photo the preview shows, as it came, and where the person is in
+  // it. Every photo shown comes through Lay or Forget; a sample shown
+  // between is no photo (PreviewPane::ShowsPhoto).
   std::optional<Picture> original_;
   std::optional<Matte> matte_;
 };

@@ -60,22 +60,27 @@ void ClassCheck::Withdraw(PackButton button) {
   if (button == PackButton::kDisable) EnableWindow(Control(制压缩包), FALSE);
 }
 
-void ClassCheck::CheckAll(const PhotoSettings& settings) {
-  qualified_ = 0;
+void ClassCheck::Judge(const PhotoSettings& settings, bool aloud) {
+  if (aloud) qualified_ = 0;
   const int rows = roster_.RowCount();
   if (rows == 0) {
-    ShowMessage(window_, "一条学生数据也没有啊！", "提示：");
+    if (aloud) ShowMessage(window_, "一条学生数据也没有啊！", "提示：");
     return;
   }
   if (!settings.Fault().empty()) {
-    ShowMessage(window_, settings.Fault(), "提示：");
+    if (aloud) ShowMessage(window_, settings.Fault(), "提示：");
     return;
   }
   const CheckOptions options{state_.runDirectory, settings.withName, settings.minimumKb, settings.maximumKb};
-  roster_.ChangeStatuses([&](Roster& roster) { qualified_ = CheckClass(roster, options); });
-  const bool allPassed = qualified_ == rows;
-  ShowMessage(window_, allPassed ? "一键检测完毕，可以制作压缩包。" : "存在不合格照片，请修改。", "提示：");
-  EnableWindow(Control(制压缩包), allPassed);
+  int qualified = 0;
+  roster_.ChangeStatuses([&](Roster& roster) { qualified = CheckClass(roster, options); });
+  if (aloud) {
+    qualified_ = qualified;
+    const bool allPassed = qualified == rows;
+    ShowMessage(window_, allPassed ? "一键检测完毕，可以制作压缩包。" : "存在不合格照片，请修改。", "提示：");
+    EnableWindow(Control(制压缩包), allPassed);
+  }
+  aloud_ = aloud;
 
   // Then every existing photo is judged from its file alone, on threads
   // of their own: 3,000 photos take tens of seconds.
@@ -97,8 +102,8 @@ void ClassCheck::CheckAll(const PhotoSettings& settings) {
   });
   if (pending_.empty()) return;
   SetText(Control(一键检测), "检测 0%");
-  photoCheck_.Start(std::move(paths), settings.width, settings.height);
-  SetTimer(window_, 检测时钟, 100, nullptr);
+  photoCheck_.Start(std::move(paths), settings.width, settings.height,
+                    [window = window_] { PostMessageW(window, kJudgedMessage, 0, 0); });
 }
 
 void ClassCheck::CheckPhotosStep() {
@@ -107,7 +112,7 @@ void ClassCheck::CheckPhotosStep() {
   roster_.ChangeStatuses([&](Roster& roster) {
     for (const auto& [index, text] : judged) {
       // A new roster, or a photo saved meanwhile, makes the result stale.
-      if (ApplyPhotoCheck(roster, pending_[index], text)) failing_ += text != "通过";
+      if (ApplyPhotoCheck(roster, pending_[index], text)) failing_ += HasFindings(text);
     }
   });
   if (!photoCheck_.Finished()) {
@@ -115,10 +120,9 @@ void ClassCheck::CheckPhotosStep() {
             "检测 " + IntToText(static_cast<int64_t>(photoCheck_.Taken() * 100 / photoCheck_.Total())) + "%");
     return;
   }
-  KillTimer(window_, 检测时钟);
   SetText(Control(一键检测), "一键检测");
   pending_.clear();
-  if (failing_ > 0)
+  if (aloud_ && failing_ > 0)
     ShowMessage(window_, "有" + IntToText(failing_) + "张照片可能不符合报名要求，请查看\"照片检查\"一列。", "提示：");
 }
 
@@ -133,7 +137,6 @@ void ClassCheck::ClearPhotos() {
       !ShowMessage(window_, kNoRecycleBinQuestion, "请您确认：", MessageButtons::kYesNo))
     return;
   // No photo is judged while it goes, and no row's verdict still holds.
-  KillTimer(window_, 检测时钟);
   photoCheck_.Stop();
   pending_.clear();
   SetText(Control(一键检测), "一键检测");

@@ -19,6 +19,10 @@ enum class PackButton { kKeep, kDisable };
 
 class ClassCheck {
  public:
+  // Posted to the window when photos judged in the background wait to be
+  // taken by CheckPhotosStep.
+  static constexpr UINT kJudgedMessage = WM_APP + 3;
+
   ClassCheck(HWND window, const AppState& state, RosterList& roster) : window_(window), state_(state), roster_(roster) {}
 
   // Whether the class was checked since its photos last changed, with at
@@ -27,15 +31,21 @@ class ClassCheck {
   // A photo changed: the class must be checked again before it is packed.
   void Withdraw(PackButton button);
 
-  void CheckAll(const PhotoSettings& settings);
+  // 一键检测: says what it found, and allows packing when every photo passed.
+  void CheckAll(const PhotoSettings& settings) { Judge(settings, true); }
+  // The same after a roster comes in, without a word, and leaving whether
+  // the class may be packed as it was: the list, the follow-up list and
+  // the check sheet know which photos are there before anyone asks.
+  void CheckQuietly(const PhotoSettings& settings) { Judge(settings, false); }
   void ClearPhotos();
-  // A tick of the photo check that follows the check's message, which
-  // runs on threads of its own: the rows of the photos judged since the
-  // last tick are filled, and the button shows how far it has got.
+  // The photo check that follows the check's message runs on the worker
+  // pool: the rows of the photos judged since the last step are filled,
+  // and the button shows how far it has got.
   void CheckPhotosStep();
 
  private:
   HWND Control(int id) const { return GetDlgItem(window_, id); }
+  void Judge(const PhotoSettings& settings, bool aloud);
 
   HWND window_;
   const AppState& state_;
@@ -45,6 +55,7 @@ class ClassCheck {
   std::vector<PendingCheck> pending_;
   BackgroundPhotoCheck photoCheck_;
   int failing_ = 0;
+  bool aloud_ = false;  // the photo check's findings end in a message
 };
 
 }  // namespace xj

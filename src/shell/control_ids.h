@@ -50,9 +50,9 @@ enum 控件 : int {
   照片高度调节器,
   // The main window's timer that slides the pop-up.
   弹窗时钟,
-  检测时钟,  // the photo check of 一键检测, a step a tick
   // Framing by faces and the batch intake.
   自动取景选择框,
+  修正选择框,
   取景结果标签,
   批量导入,
   // 底色: the background the person is laid on.

@@ -109,6 +109,9 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wParam), lParam); return 0;
     case WM_TIMER: OnTimer(wParam); return 0;
     case GuiThread::kRunMessage: return GuiThread::RunPosted(lParam);
+    case ClassCheck::kJudgedMessage:
+      if (classCheck_) classCheck_->CheckPhotosStep();
+      return 0;
     case UpdateWindow::kEndProgramMessage: DestroyWindow(hwnd_); return 0;
   }
   return DefWindowProcW(hwnd_, message, wParam, lParam);
@@ -210,10 +213,12 @@ void MainWindow::RunStartup() {
   state_.previewCanvas = Control(画板1);
   presets_.emplace(hwnd_, *settings_, preview_);
   classCheck_.emplace(hwnd_, state_, roster_);
-  saver_.emplace(hwnd_, state_, preview_, roster_, *classCheck_, gui_,
-                 [this](int quality) { presets_->ShowCompression(quality); });
   photo_.emplace(hwnd_, preview_);
+  saver_.emplace(hwnd_, state_, preview_, *photo_, roster_, *classCheck_, gui_,
+                 [this](int quality) { presets_->ShowCompression(quality); });
+  // 修正 is on unless it was turned off.
   photo_->Restore(settings_->ReadValue(keys::k位置设置, keys::k自动取景) == "1",
+                  settings_->ReadValue(keys::k位置设置, keys::k修正) != "0",
                   settings_->ReadValue(keys::k位置设置, keys::k底色));
   preview_.OnTurned([this](int quarters) { photo_->Turned(quarters); });
   intake_.emplace(hwnd_, state_, preview_, roster_, *classCheck_, *saver_, *photo_,
@@ -268,7 +273,7 @@ void MainWindow::OnCommand(int id, int code) {
     case 选择照片: intake_->ChooseFile(settings); break;
     case 保存照片: saver_->SaveCurrentPhoto(settings); break;
     case 导入模板:
-      templateImport_->Import(settings.upperX);
+      if (templateImport_->Import(settings.upperX)) classCheck_->CheckQuietly(settings);
       // 批量导入 needs students to match photos to.
       EnableWindow(Control(批量导入), roster_.RowCount() > 0);
       break;
@@ -279,6 +284,7 @@ void MainWindow::OnCommand(int id, int code) {
       settings_->WriteValue(keys::k位置设置, keys::k自动取景, photo_->AutoFramingOn() ? "1" : "0");
       photo_->AutoFramingToggled();
       break;
+    case 修正选择框: settings_->WriteValue(keys::k位置设置, keys::k修正, photo_->MendingOn() ? "1" : "0"); break;
     case 批量导入: OpenBatch(""); break;
     case 摄像头拍照单选框: OpenCamera(); break;
     case 公告:
@@ -305,7 +311,6 @@ LRESULT MainWindow::OnNotify(const NMHDR& header) {
 
 void MainWindow::OnTimer(UINT_PTR id) {
   if (id == 弹窗时钟 && bulletin_) bulletin_->OnSlideTick();
-  if (id == 检测时钟 && classCheck_) classCheck_->CheckPhotosStep();
 }
 
 void MainWindow::OnCurrentRowChanged() {
@@ -315,8 +320,8 @@ void MainWindow::OnCurrentRowChanged() {
   if (photo_) photo_->StudentChanged();
   const auto path = SafePhotoPath(state_.runDirectory, presets_ && presets_->Current().withName,
                                   roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码));
-  if (path && FileExists(*path)) {
-    preview_.ShowFile(*path, false, true);
+  if (path && FileExists(*path) && photo_) {
+    photo_->ShowSaved(*path);
   } else if (presets_) {
     presets_->ReapplyCheckedCategory();
   }
@@ -328,7 +333,7 @@ void MainWindow::OnContextMenu(HWND from, LPARAM at) {
 }
 
 void MainWindow::OpenBatch(std::string folder) {
-  const BatchWindow::Settings settings{state_.runDirectory, presets_->Current(), photo_->Colour()};
+  const BatchWindow::Settings settings{state_.runDirectory, presets_->Current(), photo_->Colour(), photo_->MendingOn()};
   // Told before a folder is picked: nothing could be saved.
   if (!settings.photo.Fault().empty()) {
     ShowMessage(hwnd_, settings.photo.Fault(), "提示：");

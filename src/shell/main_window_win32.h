@@ -76,8 +76,8 @@ class MainWindow {
   PreviewPane preview_;
   RosterList roster_;
   std::optional<PhotoPresets> presets_;
-  std::optional<PhotoSaver> saver_;
   std::optional<PhotoInHand> photo_;
+  std::optional<PhotoSaver> saver_;  // after photo_: it reads what was mended
   std::optional<PhotoIntake> intake_;
   std::optional<ClassCheck> classCheck_;
   std::optional<TemplateImport> templateImport_;

@@ -19,11 +19,11 @@ std::string CheckFile(const std::string& path, int width, int height, const Face
 
 }  // namespace
 
-std::string CheckSavedPhoto(const PixelCanvas& pixels, double scale) {
+std::optional<PhotoVerdict> CheckPhotoToSave(const PixelCanvas& pixels, double scale) {
   const FaceFinder* finder = ThreadFaceFinder();
-  if (!finder) return {};
+  if (!finder) return std::nullopt;
   const Picture photo{pixels.Width(), pixels.Height(), pixels.Pixels()};
-  return CheckPhoto(photo, pixels.Width(), pixels.Height(), *finder, {scale}).Text();
+  return CheckPhoto(photo, pixels.Width(), pixels.Height(), *finder, {scale});
 }
 
 std::string CheckPhotoFileAt(const std::string& path, int width, int height) {
@@ -31,15 +31,21 @@ std::string CheckPhotoFileAt(const std::string& path, int width, int height) {
   return finder ? CheckFile(path, width, height, *finder) : std::string();
 }
 
-void BackgroundPhotoCheck::Start(std::vector<std::string> paths, int width, int height) {
+void BackgroundPhotoCheck::Start(std::vector<std::string> paths, int width, int height, std::function<void()> waiting) {
   Stop();
   paths_ = std::move(paths);
   taken_ = 0;
   judged_.clear();
+  waiting_ = std::move(waiting);
   for (size_t i = 0; i < paths_.size(); ++i) {
     const auto judge = [this, i](std::string text) {
-      const std::lock_guard lock(mutex_);
-      judged_.emplace_back(i, std::move(text));
+      bool first;
+      {
+        const std::lock_guard lock(mutex_);
+        first = judged_.empty();
+        judged_.emplace_back(i, std::move(text));
+      }
+      if (first) waiting_();
     };
     jobs_.Post(
         [this, i, width, height, judge] {

@@ -5,8 +5,9 @@
 
 namespace xj {
 
-void PhotoInHand::Restore(bool autoFraming, const std::string& colourName) {
+void PhotoInHand::Restore(bool autoFraming, bool mending, const std::string& colourName) {
   SetChecked(GetDlgItem(window_, 自动取景选择框), autoFraming);
+  SetChecked(GetDlgItem(window_, 修正选择框), mending);
   backdrop_.Restore(colourName);
   preview_.SetBackground(Colour().value_or(kPreviewBackground));
   framing_.Toggled(Colour().has_value());
@@ -19,8 +20,18 @@ PictureResult PhotoInHand::ArriveFromFile(const std::string& path, bool keepOffs
   if (shown.fault != PictureFault::kNone) return shown;
   if (!asItIs) backdrop_.Arriving(preview_);
   lastFraming_ = framing_.Apply(preview_);
-  if (!asItIs) backdrop_.Lay(preview_, framing_.Enabled() ? &framing_.LastFaces() : nullptr);
+  if (asItIs) {
+    backdrop_.Forget();
+  } else {
+    backdrop_.Lay(preview_, framing_.Enabled() ? &framing_.LastFaces() : nullptr);
+  }
   return shown;
+}
+
+PictureResult PhotoInHand::ShowSaved(const std::string& path) {
+  framing_.ClearVerdict();
+  backdrop_.Forget();
+  return preview_.ShowFile(path, false, true);
 }
 
 void PhotoInHand::ArriveFromCamera() {

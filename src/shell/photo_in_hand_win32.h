@@ -22,9 +22,10 @@ class PhotoInHand {
   PhotoInHand(HWND window, PreviewPane& preview)
       : window_(window), preview_(preview), framing_(window), backdrop_(window, framing_) {}
 
-  // The two choices as the settings file stored them.
-  void Restore(bool autoFraming, const std::string& colourName);
+  // The choices as the settings file stored them.
+  void Restore(bool autoFraming, bool mending, const std::string& colourName);
   bool AutoFramingOn() const { return framing_.Enabled(); }
+  bool MendingOn() const { return framing_.Mending(); }
   // 底色, when one is chosen, and its name as stored.
   std::optional<Bgr> Colour() const { return backdrop_.Colour(); }
   std::string ColourName() const { return backdrop_.ChosenName(); }
@@ -33,6 +34,8 @@ class PhotoInHand {
   // on the colour; `asItIs` (only-rename, which copies the file unchanged)
   // shows it unchanged. The loader's verdict.
   PictureResult ArriveFromFile(const std::string& path, bool keepOffset, bool asItIs);
+  // The student's saved photo, shown as it is.
+  PictureResult ShowSaved(const std::string& path);
   // The camera's grab, just shown: laid on the colour.
   void ArriveFromCamera();
   // The teacher turned the picture from the preview's menu: framed again,
@@ -42,6 +45,8 @@ class PhotoInHand {
   void AutoFramingToggled();
   // Another student: what was said of the last one's picture goes.
   void StudentChanged() { framing_.ClearVerdict(); }
+  // What 修正 mended in the picture shown, in words; empty when nothing.
+  const std::string& Mended() const { return framing_.Mended(); }
   // How the last file was framed (outcome kNoFace when it was not).
   const Framing& LastFraming() const { return lastFraming_; }
 

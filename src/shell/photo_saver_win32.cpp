@@ -8,6 +8,8 @@
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
+#include "photo/photo_check.h"
+#include "photo/photo_fixes.h"
 #include "photo/photo_rules.h"
 #include "photo/photo_saving.h"
 #include "roster/photo_store.h"
@@ -42,12 +44,19 @@ std::optional<PhotoSaver::Job> PhotoSaver::Begin(const PhotoSettings& settings) 
   job.save = {PhotoPath(state_.runDirectory, settings.withName, name, id), preview_.State().Pixels(),
               settings.quality, settings.searchQuality, settings.minimumKb, settings.maximumKb};
   job.sourceScale = preview_.State().Zoom();
+  job.mended = photo_.Mended();
   // A photo folder deleted while the program runs is made again.
   EnsurePhotoFolder(state_.runDirectory);
   return job;
 }
 
 void PhotoSaver::Encode(Job& job) {
+  // Judged before it is written, so that what only the source tells goes
+  // into the file with it.
+  if (const auto verdict = CheckPhotoToSave(job.save.pixels, job.sourceScale)) {
+    job.check = verdict->Text();
+    job.save.note = SourceNote(*verdict);
+  }
   job.saved = SavePhoto(job.save, MoveToRecycleBin);
   job.black = job.save.pixels.IsAllBlack();
 }
@@ -58,7 +67,7 @@ void PhotoSaver::Finish(const Job& job) {
     if (job.save.searchQuality) showQuality_(saved.quality);
     roster_.SetStatus(job.row, PhotoStatus::kQualified);
     // Told, never refused: the teacher decides.
-    roster_.SetPhotoCheck(job.row, CheckSavedPhoto(job.save.pixels, job.sourceScale));
+    roster_.SetPhotoCheck(job.row, CheckTextWithFixes(job.check, job.mended));
     roster_.SelectRow(job.row + 1);
   } else {
     roster_.SetStatus(job.row, PhotoStatus::kFailed);

@@ -13,6 +13,7 @@
 #include "photo/photo_settings.h"
 #include "settings/app_state.h"
 #include "shell/class_check_win32.h"
+#include "shell/photo_in_hand_win32.h"
 #include "shell/preview_pane_win32.h"
 #include "shell/roster_list_win32.h"
 
@@ -22,11 +23,12 @@ class PhotoSaver {
  public:
   // `showQuality` moves the compression slider to a quality that automatic
   // compression chose.
-  PhotoSaver(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, ClassCheck& classCheck,
-             const GuiThread& gui, std::function<void(int)> showQuality)
+  PhotoSaver(HWND window, AppState& state, PreviewPane& preview, const PhotoInHand& photo, RosterList& roster,
+             ClassCheck& classCheck, const GuiThread& gui, std::function<void(int)> showQuality)
       : window_(window),
         state_(state),
         preview_(preview),
+        photo_(photo),
         roster_(roster),
         classCheck_(classCheck),
         gui_(gui),
@@ -50,6 +52,8 @@ class PhotoSaver {
     PhotoSave save;
     double sourceScale = 0;  // photo pixels per source pixel, for the photo check
     SavedPhoto saved;
+    std::string check;   // the photo check's text
+    std::string mended;  // what 修正 mended in the picture, in words
     bool black = false;  // every pixel black: a camera that gave no picture
     std::string fault;   // why the save stopped, when it threw
   };
@@ -64,6 +68,7 @@ class PhotoSaver {
   HWND window_;
   AppState& state_;
   PreviewPane& preview_;
+  const PhotoInHand& photo_;
   RosterList& roster_;
   ClassCheck& classCheck_;
   const GuiThread& gui_;

@@ -14,8 +14,8 @@ class TemplateImport {
   TemplateImport(HWND window, const AppState& state, const SettingsFile& settings, RosterList& roster)
       : window_(window), state_(state), settings_(settings), roster_(roster) {}
 
-  // `upperX`: 大写X is checked.
-  void Import(bool upperX);
+  // `upperX`: 大写X is checked. False when the roster stayed as it was.
+  bool Import(bool upperX);
 
  private:
   HWND window_;

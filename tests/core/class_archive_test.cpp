@@ -50,7 +50,7 @@ struct Case {
   bool withName;
   std::map<std::string, Photo> files;  // in images
   std::vector<std::string> packed;     // entry names, in roster order
-  std::map<int, PhotoFault> faults;    // by row
+  std::map<int, ArchiveFault> faults;    // by row
   int leftOut;
 };
 
@@ -72,7 +72,7 @@ TEST(PlanClassArchive, PacksTheRostersPhotosAndOnlyThose) {
        false,
        {{"110101200901010038.jpg", Photo::kGood}, {"11010120090101002X.jpg", Photo::kGood}},
        {"110101200901010038.jpg"},
-       {{1, PhotoFault::kMissing}},
+       {{1, ArchiveFault::kMissing}},
        1},
       {"a student removed: the photo stays behind, unpacked",
        {{"张三", "110101200901010038"}},
@@ -96,7 +96,7 @@ TEST(PlanClassArchive, PacksTheRostersPhotosAndOnlyThose) {
        true,
        {{"110101200901010038.jpg", Photo::kGood}, {"11010120090101002X.jpg", Photo::kGood}},
        {},
-       {{0, PhotoFault::kMissing}, {1, PhotoFault::kMissing}},
+       {{0, ArchiveFault::kMissing}, {1, ArchiveFault::kMissing}},
        2},
       {"each way a photo can be wrong",
        {{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}, {"f", "6"}},
@@ -108,25 +108,25 @@ TEST(PlanClassArchive, PacksTheRostersPhotosAndOnlyThose) {
         {"5.jpg", Photo::kTooLarge},
         {"6.jpg", Photo::kGood}},
        {"6.jpg"},
-       {{0, PhotoFault::kWrongSize},
-        {1, PhotoFault::kNotJpeg},
-        {2, PhotoFault::kNotJpeg},
-        {3, PhotoFault::kNotJpeg},
-        {4, PhotoFault::kOutOfWindow}},
+       {{0, ArchiveFault::kWrongSize},
+        {1, ArchiveFault::kNotJpeg},
+        {2, ArchiveFault::kNotJpeg},
+        {3, ArchiveFault::kNotJpeg},
+        {4, ArchiveFault::kOutOfWindow}},
        0},
       {"two students with one ID: neither photo can be told apart",
        {{"张三", "110101200901010038"}, {"张山", "110101200901010038"}, {"李四", "11010120090101002X"}},
        false,
        {{"110101200901010038.jpg", Photo::kGood}, {"11010120090101002X.jpg", Photo::kGood}},
        {"11010120090101002X.jpg"},
-       {{0, PhotoFault::kShared}, {1, PhotoFault::kShared}},
+       {{0, ArchiveFault::kShared}, {1, ArchiveFault::kShared}},
        0},
       {"an ID that names no file, and a row without ID",
        {{"a", "CON"}, {"b", ""}},
        false,
        {},
        {},
-       {{0, PhotoFault::kMissing}, {1, PhotoFault::kMissing}},
+       {{0, ArchiveFault::kMissing}, {1, ArchiveFault::kMissing}},
        0},
       {"a temporary file of ours is neither packed nor counted",
        {{"张三", "110101200901010038"}},
@@ -154,7 +154,7 @@ TEST(PlanClassArchive, PacksTheRostersPhotosAndOnlyThose) {
       packed.push_back(entry.name);
       EXPECT_TRUE(FileExists(entry.source)) << entry.source;
     }
-    std::map<int, PhotoFault> faults;
+    std::map<int, ArchiveFault> faults;
     for (const StudentFault& f : plan.faults) {
       faults[f.row] = f.check.fault;
       EXPECT_NE(f.status, PhotoStatus::kNone);

@@ -43,6 +43,10 @@ TEST(OwedPhotosTest, ListsEveryoneWithoutAPassingPhotoInRosterOrder) {
       {"no class name, blanks around a name, a row without a name",
        {{" 李四 ", kNone}, {"", kFailed}, {"王五", kQualified}},
        "  ", 2, "以下同学还没有合格照片（共2人）：李四、序号2", "已复制未交照片名单（共2人），可以粘贴到家长群了。"},
+      {"two of one name told apart by 序号, a third alone",
+       {{"王浩", kNone}, {"李四", kQualified}, {"王浩", kMissing}, {"王浩", kQualified}, {"赵六", kNone}},
+       "", 3, "以下同学还没有合格照片（共3人）：王浩（序号1）、王浩（序号3）、赵六",
+       "已复制未交照片名单（共3人），可以粘贴到家长群了。"},
       {"all passed", {{"张三", kQualified}, {"李四", kQualified}}, "2019级一班", 0, "2019级一班 全部同学都已有合格照片。",
        "已复制：全部同学都已有合格照片。"},
       {"all passed, no class name", {{"张三", kQualified}}, "", 0, "全部同学都已有合格照片。",
@@ -170,6 +174,8 @@ TEST_F(CheckSheetTest, CardsFollowTheRosterAndNoCellCanAddMarkup) {
   EXPECT_NE(html.find("<title>2019级&lt;一班&gt;&amp;照片核对表</title>"), std::string::npos);
   EXPECT_NE(html.find("&lt;b&gt;背景不合格&lt;/b&gt;"), std::string::npos) << "the photo check's result is shown";
   EXPECT_EQ(html.find("照片检查"), html.rfind("照片检查")) << "only where the check has run";
+  EXPECT_NE(html.find("合格（需检查）"), std::string::npos) << "the card's status agrees with its photo check";
+  EXPECT_NE(html.find("照片合格 1 人（其中需检查 1 人）"), std::string::npos);
 
   const size_t first = html.find("110101200901010011"), second = html.find("110101200901010022"),
                third = html.find("110101200901010033");

@@ -2,6 +2,8 @@
 // and its variants (tests/fixtures/photo_check/make_photos.sh says where
 // each comes from), framed onto both categories' photos the way the
 // program frames them, judged at save time and again from the saved JPEG.
+#include "photo/photo_check.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,7 @@
 #include "photo/face_finder.h"
 #include "photo/face_framing.h"
 #include "photo/jpeg_writer.h"
-#include "photo/photo_check.h"
+#include "photo/photo_fixes.h"
 #include "photo/picture.h"
 #include "support/fixture.h"
 #include "support/models.h"
@@ -73,9 +75,10 @@ std::vector<F> Without(std::vector<F> faults, F fault) {
 std::string Texts(const std::vector<F>& faults) { return PhotoVerdict{faults, {}}.Text(); }
 
 // Each variant gives exactly its fault, on both categories' photos, at
-// save time; judged again from the saved JPEG alone it gives the same but
-// 分辨率不足, which only the source tells. The measures are printed: they
-// are the calibration of the table.
+// save time; judged again from the saved JPEG alone it gives the same:
+// 分辨率不足, which only the source tells, through the note the file
+// carries, and without the note not at all. The measures are printed:
+// they are the calibration of the table.
 TEST(PhotoCheck, PortraitAndItsVariants) {
   const struct {
     const char* file;
@@ -94,6 +97,10 @@ TEST(PhotoCheck, PortraitAndItsVariants) {
       {"dark.jpg", Frame::kRule, {F::kDarkBackground, F::kDark}, false},
       {"bright.jpg", Frame::kRule, {F::kOverexposed}},
       {"busy.jpg", Frame::kRule, {F::kBusyBackground}, false},
+      {"busy_blurred.jpg", Frame::kRule, {F::kBusyBackground}, false},
+      {"yellow.jpg", Frame::kRule, {F::kColourCast}},
+      {"blue.jpg", Frame::kRule, {F::kColourCast}},
+      {"greyscale.jpg", Frame::kRule, {F::kBlackAndWhite}},
       {"thumbnail.jpg", Frame::kThumbnail, {F::kLowResolution}},
       {"two.jpg", Frame::kFitWidth, {F::kSeveralFaces}},
       {"noface.jpg", Frame::kFitWidth, {F::kNoFace}},
@@ -110,11 +117,54 @@ TEST(PhotoCheck, PortraitAndItsVariants) {
                   DescribeMeasures(atSave.measures).c_str());
       EXPECT_EQ(atSave.Text(), Texts(c.faults)) << DescribeMeasures(atSave.measures);
 
-      const std::optional<std::string> jpeg = EncodeJpeg(saved.pixels, 90);
-      ASSERT_TRUE(jpeg);
-      const PhotoVerdict again = CheckPhotoFile(Bytes(*jpeg), width, height, Finder());
-      EXPECT_EQ(again.Text(), Texts(Without(c.faults, F::kLowResolution))) << DescribeMeasures(again.measures);
+      const std::optional<std::string> noted = EncodeJpeg(saved.pixels, 90, SourceNote(atSave));
+      const std::optional<std::string> bare = EncodeJpeg(saved.pixels, 90);
+      ASSERT_TRUE(noted && bare);
+      const PhotoVerdict again = CheckPhotoFile(Bytes(*noted), width, height, Finder());
+      EXPECT_EQ(again.Text(), Texts(c.faults)) << DescribeMeasures(again.measures);
+      EXPECT_EQ(CheckPhotoFile(Bytes(*bare), width, height, Finder()).Text(),
+                Texts(Without(c.faults, F::kLowResolution)));
     }
+  }
+}
+
+// 修正 on the same variants: what can be mended is, and the photo framed
+// from the mended picture passes; the good portraits come back unchanged.
+TEST(PhotoFixes, MendWhatTheyCanAndLeaveGoodPortraitsAlone) {
+  const struct {
+    const char* file;
+    const char* fixes;  // PhotoFixes::Text()
+  } cases[] = {
+      {"good.jpg", ""},           {"hopper.jpg", ""},           {"tilted.jpg", "已校正倾斜"},
+      {"dark.jpg", "已校正曝光"}, {"yellow.jpg", "已校正偏色"}, {"blue.jpg", "已校正偏色"},
+      {"greyscale.jpg", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::optional<Picture> source = LoadPictureFile(test::FixturePath("photo_check", c.file));
+    ASSERT_TRUE(source);
+    std::vector<Face> faces = Finder().Find(*source);
+    const FaceChoice choice = ChooseFace(faces);
+    ASSERT_EQ(choice.outcome, FramingOutcome::kFramed);
+    const PhotoFixes fixes = PlanFixes(*source, choice.face);
+    const Saved asItCame = FrameOnto(*source, Frame::kRule, 154, 189);
+    std::printf("as it came %-14s %s\n", c.file,
+                DescribeMeasures(CheckPhoto(PictureOf(asItCame.pixels), 154, 189, Finder()).measures).c_str());
+    EXPECT_EQ(fixes.Text(), c.fixes);
+    const Picture fixed = ApplyFixes(*source, fixes, faces);
+    if (!fixes.Any()) {
+      EXPECT_TRUE(fixed.pixels == source->pixels) << "nothing to fix, nothing changed";
+      continue;
+    }
+    const Saved saved = FrameOnto(fixed, Frame::kRule, 154, 189);
+    const PhotoVerdict verdict = CheckPhoto(PictureOf(saved.pixels), 154, 189, Finder(), {saved.zoom});
+    std::printf("fixed %-14s %s\n", c.file, DescribeMeasures(verdict.measures).c_str());
+    EXPECT_EQ(verdict.Text(), "通过") << DescribeMeasures(verdict.measures);
+    // The faces moved with the turn: framing by them finds the same face.
+    const FaceChoice again = ChooseFace(Finder().Find(fixed));
+    ASSERT_EQ(again.outcome, FramingOutcome::kFramed);
+    EXPECT_NEAR(ChooseFace(faces).face.leftEye.x, again.face.leftEye.x, 3);
+    EXPECT_NEAR(ChooseFace(faces).face.leftEye.y, again.face.leftEye.y, 3);
   }
 }
 
@@ -143,10 +193,10 @@ TEST(PhotoCheck, FilesThatAreNotThisCategorysPhoto) {
 TEST(PhotoCheck, ResultsComeInTableOrderEachOnce) {
   const std::span<const PhotoRule> rules = PhotoRules();
   for (size_t i = 1; i < rules.size(); ++i) EXPECT_LE(rules[i - 1].fault, rules[i].fault) << i;
-  // Uniform grey at the wrong size: no face, wrong size, and nothing that
-  // needs a face.
+  // Uniform grey at the wrong size: no face, no colour, wrong size, and
+  // nothing that needs a face.
   Picture grey{100, 120, std::vector<uint8_t>(100 * 120 * 4, 200)};
-  EXPECT_EQ(CheckPhoto(grey, 154, 189, Finder(), {2.0}).Text(), "未检出人脸、分辨率不足、尺寸不符");
+  EXPECT_EQ(CheckPhoto(grey, 154, 189, Finder(), {2.0}).Text(), "未检出人脸、黑白照片、分辨率不足、尺寸不符");
 }
 
 // Pictures far from a portrait's shape are judged by their size alone: a

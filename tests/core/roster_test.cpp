@@ -34,6 +34,8 @@ TEST(RosterTest, ReadsEmptyOutsideItsRowsAndSetsOnlyStatuses) {
   // The photo check has a column of its own, beside the size verdict.
   EXPECT_TRUE(roster.SetPhotoCheck(1, "头部偏小、模糊"));
   EXPECT_EQ(roster.Cell(1, k照片检查), "头部偏小、模糊");
+  EXPECT_EQ(roster.Cell(1, k生成照片情况), "合格（需检查）") << "the status never reads as if nothing were found";
+  EXPECT_TRUE(roster.SetPhotoCheck(1, "通过"));
   EXPECT_EQ(roster.Cell(1, k生成照片情况), "合格");
   EXPECT_FALSE(roster.SetPhotoCheck(2, "通过"));
 
@@ -42,6 +44,17 @@ TEST(RosterTest, ReadsEmptyOutsideItsRowsAndSetsOnlyStatuses) {
   EXPECT_EQ(roster.Status(0), PhotoStatus::kNone) << "a new import starts without verdicts";
   EXPECT_EQ(roster.Cell(0, k生成照片情况), "");
   EXPECT_EQ(roster.PhotoCheck(0), "");
+}
+
+TEST(RosterTest, NamesForListsTellsStudentsOfOneNameApart) {
+  Roster roster;
+  roster.Replace({{"1", "王浩", "男", "110101200901011234"},
+                  {"2", " 李四 ", "女", "220"},
+                  {"", "王浩", "男", "11010120090202567X"},
+                  {"", "王浩", "男", "12"},
+                  {"5", "", "", "330"}});
+  EXPECT_EQ(NamesForLists(roster), (std::vector<std::string>{"王浩（序号1）", "李四", "王浩（身份证尾号567X）",
+                                                             "王浩（身份证尾号12）", "序号5"}));
 }
 
 TEST(ListingDecidesTest, OnlyNamesWhoseCaseFoldsAsAscii) {

@@ -94,7 +94,7 @@ class BackdropPhotos : public testing::Test {
     if (!box) return "no question about the band";
     EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
     box->Press(IDYES);
-    if (!WaitUntil([&] { return app_.RosterCell(row, 4) == "合格"; })) return "not saved: " + app_.RosterCell(row, 4);
+    if (!WaitUntil([&] { return app_.RosterStatus(row) == "合格"; })) return "not saved: " + app_.RosterStatus(row);
     return Photo(row).value_or("");
   }
   bool PreviewCorner(Rgb wanted) const {

@@ -194,7 +194,7 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->width, 154);
     EXPECT_EQ(picture->height, 189);
-    EXPECT_EQ(app_.RosterCell(row, 4), "合格");
+    EXPECT_EQ(app_.RosterStatus(row), "合格");
   }
   for (const char* id :
        {"110101200901010054", "110101200901010062", "110101200901010070", "110101200901010089", "110101200901010100"})
@@ -233,13 +233,13 @@ TEST_F(Batch, CancelLeavesOnlyCompleteJudgedPhotos) {
     const std::string& id = students[i][3];
     const auto photo = Photo(id);
     if (!photo) {
-      EXPECT_EQ(app_.RosterCell(i, 4), "") << id;
+      EXPECT_EQ(app_.RosterStatus(i), "照片不存在") << id;
       continue;
     }
     ++saved;
     EXPECT_TRUE(DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()})) << id;
     EXPECT_TRUE(InSizeWindow(KilobytesFromBytes(photo->size()), 10, 60)) << id;
-    EXPECT_EQ(app_.RosterCell(i, 4), "合格") << id;
+    EXPECT_EQ(app_.RosterStatus(i), "合格") << id;
   }
   EXPECT_GT(saved, 0);
   EXPECT_LT(saved, 50);
@@ -316,9 +316,9 @@ TEST_F(Batch, NamesAsPeopleWriteThemAndFilesGivenByHandReachTheRightStudent) {
   EXPECT_FALSE(Photo("110101201009060075"));  // the first 张伟
   EXPECT_EQ(Photo("110101201009080097"), Photo("110101201009050069"));  // 王芳's is the astronaut
   for (const std::string& id : {ids[0], ids[1], ids[5]}) EXPECT_NE(Photo(id), Photo("110101201009080097")) << id;
-  EXPECT_EQ(app_.RosterCell(6, 4), "合格");
-  EXPECT_EQ(app_.RosterCell(7, 4), "合格");
-  EXPECT_EQ(app_.RosterCell(5, 4), "");
+  EXPECT_EQ(app_.RosterStatus(6), "合格");
+  EXPECT_EQ(app_.RosterStatus(7), "合格");
+  EXPECT_EQ(app_.RosterStatus(5), "照片不存在");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class FollowUpMenu : public testing::Test {
     const auto box = app_.WaitMessageBox();
     ASSERT_TRUE(box);
     box->Press(IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 4) == "照片不存在"; }));
+    ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(2) == "照片不存在"; }));
     app_.FinishPhotoCheck();
   }
 
@@ -72,6 +72,27 @@ TEST_F(FollowUpMenu, CopiesWhoStillOwesAPhoto) {
   EXPECT_EQ(box->text, "已复制未交照片名单（共1人），可以粘贴到家长群了。");
   box->Press(IDOK);
   EXPECT_EQ(ClipboardText(), "2019级一班 以下同学还没有合格照片（共1人）：张三");
+}
+
+TEST_F(FollowUpMenu, KnowsWhoHasAPhotoAsSoonAsTheRosterIsImportedAgain) {
+  // As after a restart: the roster comes in anew, with 张三's photo now
+  // there and a fourth student without one, and nobody clicks 一键检测.
+  dir_.Write("images\\110101200901010038.jpg", "\xFF\xD8\xFF\xE0" + std::string(20000, 'c'));
+  ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", "110101200901010011"},
+                              {"2", "<b>王五</b>&", "男", "11010120090101002X"},
+                              {"3", "张三", "男", "110101200901010038"},
+                              {"4", "赵六", "男", "110101200901010046"}}));
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(2) == "合格" && app_.RosterStatus(3) == "照片不存在"; }));
+  // The photo check follows on its own, and what it finds shows in the
+  // status too (these photos are no pictures at all).
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 5) == "无法读取"; })) << app_.RosterCell(2, 5);
+  EXPECT_EQ(app_.RosterCell(2, 4), "合格（需检查）");
+  EXPECT_FALSE(app_.IsEnabled(制压缩包)) << "as the last 一键检测 left it";
+  Choose(0);
+  const auto box = app_.WaitMessageBox();
+  ASSERT_TRUE(box);
+  box->Press(IDOK);
+  EXPECT_EQ(ClipboardText(), "2019级一班 以下同学还没有合格照片（共1人）：赵六");
 }
 
 TEST_F(FollowUpMenu, WritesTheCheckSheetBesideTheProgramAndOpensIt) {

@@ -125,7 +125,7 @@ TEST(Categories, ALargeCustomSizeIsShownSmallerAndCoversNoControl) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
     box->Press(IDYES);
-    ASSERT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; })) << app.RosterCell(0, 4);
+    ASSERT_TRUE(WaitUntil([&] { return app.RosterStatus(0) == "合格"; })) << app.RosterStatus(0);
     const auto photo = dir.Read("images\\110101200901010011.jpg");
     ASSERT_TRUE(photo);
     const auto saved = DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()});

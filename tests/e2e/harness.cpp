@@ -352,6 +352,12 @@ std::string App::ToolTipText(HWND tooltip, HWND tool) const {
 
 std::string App::RosterCell(int row, int column) const { return ListCell(Control(信息列表框), row, column); }
 
+std::string App::RosterStatus(int row) const {
+  std::string status = RosterCell(row, 4);
+  if (status == "合格（需检查）") status = "合格";
+  return status;
+}
+
 std::string App::ListCell(HWND list, int row, int column) const {
   RemoteBuffer remote(process_.hProcess, 4096);
   LVITEMW item{};

@@ -153,6 +153,9 @@ class App {
   bool PutRoster(const std::vector<std::array<std::string, 4>>& students) const;
   // The roster list, through the list view's own messages.
   std::string RosterCell(int row, int column) const;
+  // The status column (生成照片情况) as the size window judged it: without
+  // the （需检查） a photo check's findings add to 合格.
+  std::string RosterStatus(int row) const;
   // A cell of any list view of the program.
   std::string ListCell(HWND list, int row, int column) const;
   int SelectedRosterRow() const;

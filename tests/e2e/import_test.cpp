@@ -208,10 +208,11 @@ TEST_F(Import, ImportingAgainAfterAPassingCheckKeepsPackagingOpen) {
   box->Press(IDOK);
   ASSERT_TRUE(WaitUntil([&] { return app_->IsEnabled(制压缩包); }));
   app_->FinishPhotoCheck();
-  EXPECT_EQ(app_->RosterCell(0, 4), "合格");
+  EXPECT_EQ(app_->RosterStatus(0), "合格");
 
+  // The new roster is judged at once, quietly; packing stays as it was.
   ImportAndWait(12);
-  EXPECT_EQ(app_->RosterCell(0, 4), "");
+  EXPECT_TRUE(WaitUntil([&] { return app_->RosterStatus(0) == "合格"; })) << app_->RosterStatus(0);
   EXPECT_TRUE(app_->IsEnabled(制压缩包));
 }
 
@@ -253,7 +254,7 @@ TEST_F(Import, AWholeClassGetsItsPhotosByDropInFastModeAndPassesTheCheck) {
     app_->ClickRosterRow(row);
     ASSERT_TRUE(WaitUntil([&] { return app_->SelectedRosterRow() == row; })) << row;
     app_->DropFiles({dir_ / "portrait.jpg"});
-    ASSERT_TRUE(WaitUntil([&] { return app_->RosterCell(row, 4) == "合格"; })) << row << app_->RosterCell(row, 4);
+    ASSERT_TRUE(WaitUntil([&] { return app_->RosterStatus(row) == "合格"; })) << row << app_->RosterStatus(row);
   }
   app_->Click(一键检测);
   const auto box = app_->WaitMessageBox();
@@ -262,7 +263,7 @@ TEST_F(Import, AWholeClassGetsItsPhotosByDropInFastModeAndPassesTheCheck) {
   box->Press(IDOK);
   app_->FinishPhotoCheck();
   for (int row = 0; row < 40; ++row) {
-    EXPECT_EQ(app_->RosterCell(row, 4), "合格") << row;
+    EXPECT_EQ(app_->RosterStatus(row), "合格") << row;
     EXPECT_TRUE(dir_.Exists("images\\" + app_->RosterCell(row, 3) + ".jpg")) << row;
   }
   EXPECT_TRUE(WaitUntil([&] { return app_->IsEnabled(制压缩包); }));
@@ -295,7 +296,7 @@ TEST_F(Import, AGradeOfFiveThousandBehavesAsAClass) {
     ASSERT_TRUE(WaitUntil([&] { return app_->SelectedRosterRow() == row; })) << row;
     app_->DropFiles({dir_ / "portrait.jpg"});  // the sample drawing is never saved
     app_->Click(保存照片);
-    ASSERT_TRUE(WaitUntil([&] { return app_->RosterCell(row, 4) == "合格"; })) << row << app_->RosterCell(row, 4);
+    ASSERT_TRUE(WaitUntil([&] { return app_->RosterStatus(row) == "合格"; })) << row << app_->RosterStatus(row);
   }
   EXPECT_TRUE(WaitUntil([&] { return app_->Text(标签5) == "身份证号： 440101201010004999"; })) << app_->Text(标签5);
   EXPECT_EQ(app_->SelectedRosterRow(), 4999) << "the last row stays current";
@@ -310,9 +311,9 @@ TEST_F(Import, AGradeOfFiveThousandBehavesAsAClass) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->text, "存在不合格照片，请修改。");
   box->Press(IDOK);
-  EXPECT_EQ(app_->RosterCell(0, 4), "照片不存在");
-  EXPECT_EQ(app_->RosterCell(4996, 4), "照片不存在");
-  EXPECT_EQ(app_->RosterCell(4998, 4), "合格");
+  EXPECT_EQ(app_->RosterStatus(0), "照片不存在");
+  EXPECT_EQ(app_->RosterStatus(4996), "照片不存在");
+  EXPECT_EQ(app_->RosterStatus(4998), "合格");
   EXPECT_FALSE(app_->IsEnabled(制压缩包));
   EXPECT_EQ(app_->SelectedRosterRow(), 4996) << "the check leaves the current student";
   EXPECT_TRUE(app_->Screenshot(ArtifactPath("roster_5000.bmp")));

@@ -187,7 +187,7 @@ TEST_F(Packaging, HoldsExactlyOneCorrectPhotoPerStudentOrIsNotMade) {
     if (c.packed.empty()) {
       ExpectBox(kRefused + c.message, "温馨提示：");
       EXPECT_FALSE(dir_->Exists("一班.zip"));
-      for (const auto& [row, status] : c.status) EXPECT_EQ(app_->RosterCell(row, 4), status) << row;
+      for (const auto& [row, status] : c.status) EXPECT_EQ(app_->RosterStatus(row), status) << row;
       EXPECT_FALSE(app_->IsEnabled(制压缩包)) << "the class must be checked again";
     } else {
       ExpectBox(kSuccess + c.message, "请您选择：", IDCANCEL);
@@ -215,7 +215,7 @@ TEST_F(Packaging, NeedsAPassingCheckSinceTheLastChange) {
   app_->ClickRosterRow(0);
   app_->Click(保存照片);
   ExpectBox("照片没有铺满，空白处将保存为底色。是否继续保存？", "请您确认：", IDYES);
-  ASSERT_TRUE(WaitUntil([&] { return app_->RosterCell(0, 4) == "合格"; }));
+  ASSERT_TRUE(WaitUntil([&] { return app_->RosterStatus(0) == "合格"; }));
   ASSERT_TRUE(app_->IsEnabled(制压缩包));
   app_->Click(制压缩包);
   ExpectBox("未进行一键检测或存在不合格照片！", "提示：");

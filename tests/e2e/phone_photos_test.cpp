@@ -93,7 +93,7 @@ TEST_F(PhonePhotos, EachShowsUprightAndSavesOrIsRefusedWithItsReason) {
       app_.Click(保存照片);
       ExpectBox(kNoPhotoToSave);
       EXPECT_FALSE(Photo(row));
-      EXPECT_EQ(app_.RosterCell(row, 4), "");
+      EXPECT_EQ(app_.RosterStatus(row), "照片不存在");
       ++row;
       continue;
     }
@@ -112,7 +112,7 @@ TEST_F(PhonePhotos, EachShowsUprightAndSavesOrIsRefusedWithItsReason) {
       EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
       box->Press(IDYES);
     }
-    ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(row, 4) == "合格"; })) << app_.RosterCell(row, 4);
+    ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(row) == "合格"; })) << app_.RosterStatus(row);
     const auto photo = Photo(row);
     ASSERT_TRUE(photo);
     const auto saved = DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()});
@@ -147,7 +147,7 @@ TEST_F(PhonePhotos, HeicAndWebpShowUprightAndSaveLikeTheUprightPicture) {
     app_.Settle();
     ASSERT_TRUE(PreviewShowsAPicture());
     app_.Click(保存照片);
-    ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(row, 4) == "合格"; })) << app_.RosterCell(row, 4);
+    ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(row) == "合格"; })) << app_.RosterStatus(row);
     const auto photo = Photo(row);
     ASSERT_TRUE(photo);
     auto picture = DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()});
@@ -182,7 +182,7 @@ TEST_F(PhonePhotos, SavingTheSampleWritesNothingAndKeepsTheEarlierPhoto) {
   app_.DropFiles({dir_ / "photo.jpg"});
   app_.Settle();
   app_.Click(保存照片);
-  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
   const auto earlier = Photo(0);
   ASSERT_TRUE(earlier);
 
@@ -193,7 +193,7 @@ TEST_F(PhonePhotos, SavingTheSampleWritesNothingAndKeepsTheEarlierPhoto) {
   app_.Click(保存照片);
   ExpectBox(kNoPhotoToSave);
   EXPECT_FALSE(Photo(1));
-  EXPECT_EQ(app_.RosterCell(1, 4), "");
+  EXPECT_EQ(app_.RosterStatus(1), "照片不存在");
   EXPECT_EQ(app_.SelectedRosterRow(), 1);
 
   // Back on the first student, whose photo shows, then a category change
@@ -203,7 +203,7 @@ TEST_F(PhonePhotos, SavingTheSampleWritesNothingAndKeepsTheEarlierPhoto) {
   app_.Click(保存照片);
   ExpectBox(kNoPhotoToSave);
   EXPECT_EQ(Photo(0), earlier);
-  EXPECT_EQ(app_.RosterCell(0, 4), "合格");
+  EXPECT_EQ(app_.RosterStatus(0), "合格");
 }
 
 TEST_F(PhonePhotos, ADamagedPhotoAfterAGoodOneClearsThePreviewAndCannotBeSaved) {
@@ -236,7 +236,7 @@ TEST_F(PhonePhotos, ADamagedPhotoAfterAGoodOneClearsThePreviewAndCannotBeSaved) 
   ExpectBox("无法显示照片“damaged.jpg”：文件已损坏。");
   EXPECT_FALSE(app_.WaitMessageBox(500ms));
   EXPECT_FALSE(Photo(0));
-  EXPECT_EQ(app_.RosterCell(0, 4), "");
+  EXPECT_EQ(app_.RosterStatus(0), "照片不存在");
 }
 
 }  // namespace

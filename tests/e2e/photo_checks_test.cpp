@@ -141,8 +141,8 @@ TEST_F(PhotoChecks, ThePreviewsMenuTurnsThePictureAndTheTurnIsSaved) {
       EXPECT_EQ(box->text, "照片没有铺满，空白处将保存为底色。是否继续保存？");
       box->Press(IDYES);
     }
-    ASSERT_TRUE(WaitUntil([&] { return Photo(kWang).has_value(); })) << app_.RosterCell(0, 4);
-    EXPECT_EQ(app_.RosterCell(0, 4), "合格");
+    ASSERT_TRUE(WaitUntil([&] { return Photo(kWang).has_value(); })) << app_.RosterStatus(0);
+    EXPECT_EQ(app_.RosterStatus(0), "合格");
     EXPECT_EQ(Photo(kWang), EncodeJpeg(expected, 100));
   }
 }
@@ -161,7 +161,7 @@ TEST_F(PhotoChecks, AutoFramingStandsASidewaysPortraitUpAndFastModeAsksWithoutAF
   ASSERT_TRUE(WaitUntil([&] { return app_.Text(取景结果标签).starts_with("照片是横着的，已向右旋转90°，"); }))
       << app_.Text(取景结果标签);
   app_.Click(保存照片);
-  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
   const auto saved = Photo(kWang);
   ASSERT_TRUE(saved);
   const auto savedPicture = DecodePicture({reinterpret_cast<const uint8_t*>(saved->data()), saved->size()});
@@ -184,12 +184,12 @@ TEST_F(PhotoChecks, AutoFramingStandsASidewaysPortraitUpAndFastModeAsksWithoutAF
   box->Press(IDNO);
   app_.Settle();
   EXPECT_FALSE(Photo(kLi));
-  EXPECT_EQ(app_.RosterCell(1, 4), "");
+  EXPECT_EQ(app_.RosterStatus(1), "照片不存在");
   app_.DropFiles({dir_ / "rocket.jpg"}, false);
   box = app_.WaitMessageBox();
   ASSERT_TRUE(box);
   box->Press(IDYES);
-  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(1) == "合格"; })) << app_.RosterStatus(1);
   EXPECT_TRUE(Photo(kLi));
   // Saved, as the teacher decided, and said to have no face.
   EXPECT_TRUE(app_.RosterCell(1, 5).starts_with("未检出人脸")) << app_.RosterCell(1, 5);
@@ -225,7 +225,7 @@ TEST_F(PhotoChecks, AFileNamedAfterAnotherChildIsQuestioned) {
     app_.Settle();
     app_.Click(保存照片);
     ASSERT_TRUE(WaitUntil([&] { return Photo(c.savedId).has_value(); }));
-    EXPECT_EQ(app_.RosterCell(c.savedRow, 4), "合格");
+    EXPECT_EQ(app_.RosterStatus(c.savedRow), "合格");
   }
   // The selected child's own file is not questioned.
   app_.ClickRosterRow(1);
@@ -269,7 +269,7 @@ TEST_F(PhotoChecks, TheMessagesNameTheLimitThatCannotBeReached) {
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, expected);
     box->Press(IDOK);
-    EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
+    EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "不合格"; }));
   }
 
   app_.SetText(图片最小编辑框, "0");

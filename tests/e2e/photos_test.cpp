@@ -113,7 +113,7 @@ TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
   app_.ClickRosterRow(1);
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
-  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(1) == "合格"; })) << app_.RosterStatus(1);
   EXPECT_EQ(JpegSize(Photo("11010120090101002X")), std::make_pair(154, 189));
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
   EXPECT_TRUE(app_.Shows(画板1, [](const auto& px) { return px[0] == 255; }))
@@ -122,7 +122,7 @@ TEST_F(Photos, APassingSaveWritesTheJpegMarksTheRowAndMovesOn) {
   // On the last row the selection stays.
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
-  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 4) == "合格"; }));
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(2) == "合格"; }));
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
 }
@@ -132,7 +132,7 @@ TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
   app_.ClickRosterRow(0);
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
-  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
   const std::string good = Photo("110101200901010011");
   ASSERT_FALSE(good.empty());
 
@@ -141,7 +141,7 @@ TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
   SetWindow("100", "200");
   app_.Click(保存照片);
   ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
-  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "不合格"; }));
   EXPECT_EQ(Photo("110101200901010011"), good);
   EXPECT_EQ(dir_.Read("images\\110101200901010011.jpg.tmp"), std::nullopt);
   EXPECT_EQ(app_.SelectedRosterRow(), 0);
@@ -163,7 +163,7 @@ TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
   app_.DropFiles({dir_ / "noisy.bmp"});
   app_.Settle();
   app_.Click(保存照片);
-  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; })) << app_.RosterCell(0, 4);
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; })) << app_.RosterStatus(0);
   EXPECT_EQ(Photo("110101200901010011"), *EncodeJpeg(photo, expected));
   EXPECT_EQ(app_.SliderPosition(压缩比滑块条), expected);
   EXPECT_EQ(app_.Text(压缩比标签), "压缩比：" + std::to_string(expected) + "%");
@@ -178,7 +178,7 @@ TEST_F(Photos, AutomaticCompressionSavesAtTheHighestQualityInsideTheWindow) {
   ASSERT_TRUE(box);
   EXPECT_TRUE(box->text.starts_with("最高质量也只有") && box->text.ends_with("KB，小于最小值100KB")) << box->text;
   box->Press(IDOK);
-  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "不合格"; }));
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(1) == "不合格"; }));
   EXPECT_EQ(app_.SliderPosition(压缩比滑块条), expected);
 
   // The box is remembered for the next start.
@@ -194,7 +194,7 @@ TEST_F(Photos, APhotoFolderDeletedMeanwhileIsMadeAgain) {
   app_.ClickRosterRow(0);
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
-  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; })) << app_.RosterCell(0, 4);
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; })) << app_.RosterStatus(0);
   EXPECT_FALSE(Photo("110101200901010011").empty());
 }
 
@@ -258,7 +258,7 @@ TEST_F(Photos, ASaveThatCannotBeIsRefusedWithItsCause) {
     app_.DropFiles({dir_ / "photo.bmp"});
     app_.Click(保存照片);
     ExpectBox(c.message.c_str(), "提示！");
-    EXPECT_EQ(app_.RosterCell(row, 4), "");
+    EXPECT_EQ(app_.RosterStatus(row), "照片不存在");
     EXPECT_EQ(app_.SelectedRosterRow(), row);
   }
   EXPECT_FALSE(dir_.Exists("..\\逃逸.jpg"));
@@ -287,7 +287,7 @@ TEST_F(Photos, APhotoHeldOpenElsewhereIsSaidToBeInUse) {
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
   ExpectBox("照片文件“110101200901010011.jpg”正被其他程序使用，请关闭该程序后重新保存。", "提示！");
-  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "不合格"; }));
 
   app_.Click(只改名文件选择框);
   app_.Click(高速选择框);
@@ -316,7 +316,7 @@ TEST_F(Photos, ABlackCameraFrameThatFailsIsSaidToBeBlack) {
   ASSERT_TRUE(WaitUntil([&] { return dir_.Exists(kCameraTemporaryFile); }));
   app_.Click(保存照片);
   ExpectBox("摄像头只送来了全黑的画面，请检查摄像头后重新拍照。", "提示！");
-  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "不合格"; }));
   app_.Click(camera, camera::截图按钮1);
 }
 
@@ -338,7 +338,7 @@ TEST(DamagedSettings, FallBackToTheDefaults) {
   app.ClickRosterRow(0);
   app.DropFiles({dir / "photo.bmp"});
   app.Click(保存照片);
-  EXPECT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; })) << app.RosterCell(0, 4);
+  EXPECT_TRUE(WaitUntil([&] { return app.RosterStatus(0) == "合格"; })) << app.RosterStatus(0);
 
   // A custom size that is no size falls back to the first category's.
   ASSERT_TRUE(app.CloseWithOk());
@@ -365,8 +365,8 @@ TEST_F(Photos, OnePhotoPerStudentWhateverTheClicks) {
   app_.Click(保存照片);
   app_.Click(保存照片);
   ExpectBox(kNoPhotoToSave, "提示！");
-  EXPECT_EQ(app_.RosterCell(0, 4), "合格");
-  EXPECT_EQ(app_.RosterCell(1, 4), "");
+  EXPECT_EQ(app_.RosterStatus(0), "合格");
+  EXPECT_EQ(app_.RosterStatus(1), "照片不存在");
   EXPECT_EQ(Photo("11010120090101002X"), "");
   EXPECT_EQ(app_.SelectedRosterRow(), 1);
 
@@ -374,13 +374,13 @@ TEST_F(Photos, OnePhotoPerStudentWhateverTheClicks) {
   app_.DropFiles({dir_ / "first.bmp"}, false);
   app_.DropFiles({dir_ / "second.bmp"}, false);
   ExpectBox(kStillSaving, "提示！");
-  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(1, 4) == "合格"; })) << app_.RosterCell(1, 4);
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(1) == "合格"; })) << app_.RosterStatus(1);
   EXPECT_NEAR(red("11010120090101002X"), 40, 8) << "the first photo stays the student's";
-  EXPECT_EQ(app_.RosterCell(2, 4), "");
+  EXPECT_EQ(app_.RosterStatus(2), "照片不存在");
   EXPECT_EQ(Photo("110101200901010038"), "");
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
   app_.DropFiles({dir_ / "second.bmp"});
-  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(2, 4) == "合格"; }));
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(2) == "合格"; }));
   EXPECT_NEAR(red("110101200901010038"), 200, 8);
 }
 
@@ -439,7 +439,7 @@ TEST(FastMode, TwentyDropsOnTwentyStudentsGiveTwentyPhotos) {
     app.DropFiles({dir / ("p" + std::to_string(i) + ".bmp")});
   }
   for (int i = 0; i < 20; ++i) {
-    EXPECT_TRUE(WaitUntil([&] { return app.RosterCell(i, 4) == "合格"; })) << i << ": " << app.RosterCell(i, 4);
+    EXPECT_TRUE(WaitUntil([&] { return app.RosterStatus(i) == "合格"; })) << i << ": " << app.RosterStatus(i);
     EXPECT_EQ(JpegSize(dir.Read("images\\4401" + std::to_string(1000 + i) + ".jpg").value_or("")),
               std::make_pair(154, 189))
         << i;
@@ -471,9 +471,9 @@ TEST_F(Photos, TheOneClickCheckJudgesEveryRow) {
   dir_.Write("images\\11010120090101002X.jpg", std::string(60927, 'x'));  // 59 KB
   app_.Click(一键检测);
   ExpectBox("存在不合格照片，请修改。", "提示：");
-  EXPECT_EQ(app_.RosterCell(0, 4), "合格");
-  EXPECT_EQ(app_.RosterCell(1, 4), "合格");
-  EXPECT_EQ(app_.RosterCell(2, 4), "照片不存在");
+  EXPECT_EQ(app_.RosterStatus(0), "合格");
+  EXPECT_EQ(app_.RosterStatus(1), "合格");
+  EXPECT_EQ(app_.RosterStatus(2), "照片不存在");
   EXPECT_FALSE(app_.IsEnabled(制压缩包));
   // Then the photos themselves: these are no pictures at all.
   EXPECT_EQ(app_.FinishPhotoCheck(), "有2张照片可能不符合报名要求，请查看\"照片检查\"一列。");
@@ -483,7 +483,7 @@ TEST_F(Photos, TheOneClickCheckJudgesEveryRow) {
   dir_.Write("images\\110101200901010038.jpg", std::string(10751, 'x'));  // 10 KB: too small
   app_.Click(一键检测);
   ExpectBox("存在不合格照片，请修改。", "提示：");
-  EXPECT_EQ(app_.RosterCell(2, 4), "图片文件大小不在要求范围内");
+  EXPECT_EQ(app_.RosterStatus(2), "图片文件大小不在要求范围内");
   EXPECT_EQ(app_.FinishPhotoCheck(), "有3张照片可能不符合报名要求，请查看\"照片检查\"一列。");
 
   dir_.Write("images\\110101200901010038.jpg", std::string(30000, 'x'));
@@ -573,7 +573,7 @@ TEST_F(Photos, ClearingMovesThePhotosToTheRecycleBinOnlyAfterOkAndKeepsReadOnlyO
   app_.Click(清空照片);
   ExpectBox("是否删除原有照片？", "请您确认：", IDCANCEL);
   EXPECT_TRUE(dir_.Exists("images\\" + marker));
-  EXPECT_EQ(app_.RosterCell(0, 4), "合格");
+  EXPECT_EQ(app_.RosterStatus(0), "合格");
 
   app_.Click(清空照片);
   ExpectBox("是否删除原有照片？", "请您确认：", IDOK);
@@ -584,7 +584,7 @@ TEST_F(Photos, ClearingMovesThePhotosToTheRecycleBinOnlyAfterOkAndKeepsReadOnlyO
   EXPECT_TRUE(dir_.Exists("images\\hidden.db"));
   EXPECT_TRUE(dir_.Exists("images\\kept\\3.jpg"));
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
-  for (int row = 0; row < 3; ++row) EXPECT_EQ(app_.RosterCell(row, 4), "") << row;
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(app_.RosterStatus(row), "") << row;
   EXPECT_FALSE(app_.IsEnabled(制压缩包));
   EXPECT_TRUE(InRecycleBin(marker));
 }
@@ -610,7 +610,7 @@ TEST_F(Photos, SavingOverAPhotoSendsTheOldOneToTheRecycleBin) {
   SetWindow("1", "500");
   app_.DropFiles({dir_ / "portrait.bmp"});
   app_.Click(保存照片);
-  ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
   const auto saved = dir_.Read("images\\" + id + ".jpg");
   ASSERT_TRUE(saved);

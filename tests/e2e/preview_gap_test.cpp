@@ -95,12 +95,12 @@ TEST_F(PreviewGap, ADragToEveryEdgeAndAZoomLeaveOnlyPictureAndBackground) {
   box->Press(IDNO);
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
   EXPECT_FALSE(dir_.Exists("images\\110101200901010011.jpg"));
-  EXPECT_EQ(app_.RosterCell(0, 4), "");
+  EXPECT_EQ(app_.RosterStatus(0), "照片不存在");
   app_.Click(保存照片);
   box = Ask();
   ASSERT_TRUE(box);
   box->Press(IDYES);
-  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
   EXPECT_TRUE(dir_.Exists("images\\110101200901010011.jpg"));
 }
 
@@ -118,7 +118,7 @@ TEST_F(PreviewGap, FastModeAsksTooAndACoveringPictureIsNotAsked) {
   // A picture of the photo's own size covers it at the fit: saved at once.
   dir_.Write("covering.bmp", test::NoisyPhoto().ToBmp());
   app_.DropFiles({dir_ / "covering.bmp"});
-  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
 }
 

@@ -75,7 +75,7 @@ std::string SaveOnePhoto(App& app, const RunDirectory& dir) {
   dir.Write("portrait.jpg", sample.value_or(""));
   app.DropFiles({dir / "portrait.jpg"});
   app.Click(保存照片);
-  EXPECT_TRUE(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; }));
+  EXPECT_TRUE(WaitUntil([&] { return app.RosterStatus(0) == "合格"; }));
   return dir.Read("images\\110101200901010011.jpg").value_or("");
 }
 

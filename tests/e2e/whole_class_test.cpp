@@ -76,7 +76,7 @@ class WholeClass : public testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return app_->SelectedRosterRow() == row; })) << row;
   }
   bool Verdict(int row, const char* verdict) {
-    return WaitUntil([&] { return app_->RosterCell(row, 4) == verdict; });
+    return WaitUntil([&] { return app_->RosterStatus(row) == verdict; });
   }
   std::string PhotoName(int row) const { return app_->RosterCell(row, 3) + ".jpg"; }
   std::optional<std::string> Photo(int row) const { return dir_.Read("images\\" + PhotoName(row)); }
@@ -102,7 +102,7 @@ class WholeClass : public testing::Test {
     app_->Drag(画板1, {77, 94}, {60, 80});
     EXPECT_TRUE(app_->Shows(画板1, [&](const auto& px) { return px != zoomed; }));
     app_->Click(保存照片);
-    ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterCell(row, 4);
+    ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterStatus(row);
     EXPECT_TRUE(WaitUntil([&] { return app_->SelectedRosterRow() == row + 1; }));
   }
 
@@ -120,7 +120,7 @@ class WholeClass : public testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return app_->Text(压缩比标签) == "压缩比：60%"; })) << app_->Text(压缩比标签);
     Open("noise.bmp");
     app_->Click(保存照片);
-    ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterCell(row, 4);
+    ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterStatus(row);
     const auto photo = Photo(row);
     ASSERT_TRUE(photo);
     EXPECT_LT(photo->size(), 30u * 1024);
@@ -140,7 +140,7 @@ class WholeClass : public testing::Test {
     app_->Click(camera, camera::截图按钮);
     ASSERT_TRUE(WaitUntil([&] { return dir_.Exists(kCameraTemporaryFile); }));
     app_->Click(保存照片);
-    ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterCell(row, 4);
+    ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterStatus(row);
     app_->Click(camera, camera::截图按钮1);
     ASSERT_TRUE(WaitUntil([&] { return app_->Windows(kCameraCaption).empty(); }));
   }
@@ -153,7 +153,7 @@ class WholeClass : public testing::Test {
       app_->DropFiles({dir_ / (row % 2 ? "portrait_a.jpg" : "portrait_b.jpg")});
       // portrait_b is narrower than the photo: fast mode asks before it saves the band.
       if (row % 2 == 0) ExpectBox("照片没有铺满，空白处将保存为底色。是否继续保存？", "请您确认：", IDYES);
-      ASSERT_TRUE(Verdict(row, "合格")) << row << " " << app_->RosterCell(row, 4);
+      ASSERT_TRUE(Verdict(row, "合格")) << row << " " << app_->RosterStatus(row);
     }
   }
 
@@ -188,7 +188,7 @@ TEST_F(WholeClass, EveryStudentGetsAPhotoOverTwoRunsAndTheArchiveHoldsThemAll) {
   app_->Click(一键检测);
   ExpectBox("一键检测完毕，可以制作压缩包。", "提示：");
   app_->FinishPhotoCheck();
-  for (int row = 0; row < kStudents; ++row) EXPECT_EQ(app_->RosterCell(row, 4), "合格") << row;
+  for (int row = 0; row < kStudents; ++row) EXPECT_EQ(app_->RosterStatus(row), "合格") << row;
   ASSERT_TRUE(WaitUntil([&] { return app_->IsEnabled(制压缩包); }));
 
   app_->SetText(班级名称, "2026级三班");

@@ -413,7 +413,7 @@ class Kills {
       const char* expected = !size                                             ? "照片不存在"
                              : InSizeWindow(KilobytesFromBytes(*size), 0, 500) ? "合格"
                                                                                : "图片文件大小不在要求范围内";
-      EXPECT_EQ(app.RosterCell(i, 4), expected) << StudentId(i);
+      EXPECT_EQ(app.RosterStatus(i), expected) << StudentId(i);
     }
     app.Kill();
   }
@@ -507,7 +507,7 @@ TEST_P(PhotoKillTest, BringsPhotos) {
                     }
                     // Saves in the background end after the selection moves.
                     for (int photo = 0; way.verdict && photo < way.photos; ++photo)
-                      Until(app, [&] { return app.RosterCell(kFirstRow + photo, 4) == way.verdict; });
+                      Until(app, [&] { return app.RosterStatus(kFirstRow + photo) == way.verdict; });
                   }});
 }
 

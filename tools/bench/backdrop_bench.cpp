@@ -2,7 +2,9 @@
 // JPEG decoded, the face found (自动取景), the picture shown and placed;
 // then, with a colour, the person found and laid on it and the preview
 // redrawn. Prints the time without and the time added by 底色, split into
-// its steps, a drag step on each picture, and the peak memory. The photo
+// its steps, a drag step on each picture, what 修正 adds at most (its
+// plan, and a turn with a gain a channel, the most it ever does), and the
+// peak memory. The photo
 // is the room portrait of the backdrop fixtures enlarged to 3024 x 4032.
 //
 //   backdrop_bench FIXTURE_FOLDER FACE_MODEL SEGMENTATION_MODEL
@@ -18,8 +20,8 @@
 #include "photo/face_finder.h"
 #include "photo/face_framing.h"
 #include "photo/jpeg_writer.h"
+#include "photo/photo_fixes.h"
 #include "photo/picture.h"
-
 #include "process_memory.h"
 
 namespace {
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
   segmenter.WarmUp();
   const xj::Bgr lightBlue = *xj::BackdropColourNamed("淡蓝");
 
-  std::vector<double> decode, frame, reduce, segment, refine, lay, redraw, dragPlain, dragLaid;
+  std::vector<double> decode, frame, reduce, segment, refine, lay, redraw, dragPlain, dragLaid, plan, mend;
   xj::MatteVerdict verdict = xj::MatteVerdict::kNoPerson;
   // As the program does, the previous photo's own pixels are laid over
   // for the next one.
@@ -103,6 +105,20 @@ int main(int argc, char** argv) {
     };
     dragPlain.push_back(dragStep());
 
+    if (const xj::FaceChoice choice = xj::ChooseFace(found.faces); choice.outcome == xj::FramingOutcome::kFramed) {
+      at = Clock::now();
+      xj::PhotoFixes fixes = xj::PlanFixes(*picture, choice.face);
+      plan.push_back(Ms(at));
+      fixes.upright = fixes.colour = true;
+      fixes.turnDegrees = 8;
+      fixes.pivot = choice.face.nose;
+      fixes.gains = {1.2, 1.0, 0.9};
+      std::vector<xj::Face> faces = found.faces;
+      at = Clock::now();
+      const xj::Picture mended = xj::ApplyFixes(*picture, fixes, faces);
+      mend.push_back(Ms(at));
+    }
+
     const xj::Matte matte = segmenter.Find(*picture, found.faces);
     verdict = matte.verdict;
     reduce.push_back(matte.reduceSeconds * 1000);
@@ -127,6 +143,9 @@ int main(int argc, char** argv) {
               added, Median(reduce), Median(segment), Median(refine), Median(lay), Median(redraw));
   std::printf("added by 底色 to the first photo: %.0f ms\n", firstAdded);
   std::printf("drag step: %.2f ms on the photo, %.2f ms laid on the colour\n", Median(dragPlain), Median(dragLaid));
+  if (!mend.empty())
+    std::printf("修正 at most: plan %.1f ms + turn and gains %.0f ms (the picture's copy included)\n", Median(plan),
+                Median(mend));
   std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
   return verdict == xj::MatteVerdict::kPerson ? 0 : 1;
 }

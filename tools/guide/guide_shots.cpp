@@ -52,7 +52,7 @@ bool TakeShots(const std::string& out, const std::string& workbook, const std::s
   if (!shot("调整照片")) return Fail("screenshot of the framed photo");
 
   app.Click(保存照片);
-  if (!WaitUntil([&] { return app.RosterCell(2, 4) == "合格"; })) return Fail("the save");
+  if (!WaitUntil([&] { return app.RosterStatus(2) == "合格"; })) return Fail("the save");
   if (!shot("保存照片")) return Fail("screenshot after the save");
 
   app.Click(一键检测);

@@ -57,7 +57,7 @@ bool Try(const std::string& program, const std::string& workbook, const std::str
   if (!Step(app.AnswerFileDialog(dir / "照片.jpg"), "the file dialog opens the photo")) return false;
   app.Click(保存照片);
   AnswerGap(app);
-  if (!Step(WaitUntil([&] { return app.RosterCell(0, 4) == "合格"; }) && dir.Exists("images\\" + id + ".jpg"),
+  if (!Step(WaitUntil([&] { return app.RosterStatus(0) == "合格"; }) && dir.Exists("images\\" + id + ".jpg"),
             "the photo saves and passes"))
     return false;
   app.Click(高速选择框);
@@ -66,7 +66,7 @@ bool Try(const std::string& program, const std::string& workbook, const std::str
     WaitUntil([&] { return app.SelectedRosterRow() == row; });
     app.DropFiles({dir / "照片.jpg"});
     AnswerGap(app);
-    if (!WaitUntil([&] { return app.RosterCell(row, 4) == "合格"; })) return Step(false, "a dropped photo saves");
+    if (!WaitUntil([&] { return app.RosterStatus(row) == "合格"; })) return Step(false, "a dropped photo saves");
   }
 
   app.Click(一键检测);

@@ -322,6 +322,7 @@ void BatchWindow::RunItem(int index) {
     item = results_[index];
     run.overwrite = overwrite_;
   }
+  run.mend = settings_.mend;
   if (settings_.backdrop) {
     const PersonSegmenter* segmenter = ThreadSegmenter();
     // Without the model no photo can be laid on the colour: none is framed.

@@ -25,6 +25,7 @@ class BatchWindow {
     std::string runDirectory;
     PhotoSettings photo;
     std::optional<Bgr> backdrop;  // 底色, when one is chosen
+    bool mend = false;            // 修正
   };
 
   // Opens the window for `folder` and returns when it is closed; the owner
