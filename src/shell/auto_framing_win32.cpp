@@ -30,6 +30,8 @@ void AutoFraming::Toggled(bool backdropChosen) {
   HWND verdict = GetDlgItem(window_, 取景结果标签);
   SetText(verdict, "");
   ShowWindow(verdict, Enabled() || backdropChosen ? SW_SHOWNA : SW_HIDE);
+  // 修正 mends by the face framing finds: without framing it has none.
+  EnableWindow(GetDlgItem(window_, 修正选择框), Enabled());
 }
 
 const FaceFinder* ThreadFaceFinder() {

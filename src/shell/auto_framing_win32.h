@@ -29,7 +29,8 @@ class AutoFraming {
   static std::span<const uint8_t> Model();
 
   bool Enabled() const;
-  // 修正: the picture is mended (PhotoFixes) before it is framed.
+  // 修正: the picture is mended (PhotoFixes) before it is framed; only
+  // with 自动取景, whose face it mends by.
   bool Mending() const;
   // The box was clicked (or restored), or 底色 chosen: the verdict line
   // shows only while the box is checked or a colour is chosen.

@@ -195,6 +195,34 @@ TEST_F(PhotoChecks, AutoFramingStandsASidewaysPortraitUpAndFastModeAsksWithoutAF
   EXPECT_TRUE(app_.RosterCell(1, 5).starts_with("未检出人脸")) << app_.RosterCell(1, 5);
 }
 
+// 修正, checked from the start, mends by the face 自动取景 finds: greyed
+// while framing is off; with it, a tilted portrait is levelled, the line
+// and the 照片检查 column say so, and unchecked it is left tilted.
+TEST_F(PhotoChecks, MendingLevelsATiltedPortraitAndSaysSo) {
+  dir_.Write("tilted.jpg", test::FixtureBytes("faces", "hopper_tilted.jpg"));
+  EXPECT_TRUE(app_.IsChecked(修正选择框));
+  EXPECT_FALSE(app_.IsEnabled(修正选择框));
+  Check(自动取景选择框);
+  EXPECT_TRUE(app_.IsEnabled(修正选择框));
+  app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "tilted.jpg"});
+  ASSERT_TRUE(WaitUntil([&] { return app_.Text(取景结果标签).ends_with("，已校正倾斜"); })) << app_.Text(取景结果标签);
+  app_.Click(保存照片);
+  ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
+  EXPECT_EQ(app_.RosterCell(0, 5), "通过（已校正倾斜）");
+
+  app_.Click(修正选择框);
+  ASSERT_TRUE(WaitUntil([&] { return !app_.IsChecked(修正选择框); }));
+  EXPECT_NE(dir_.Read("设置.kym").value_or("").find(Gbk("修正=0")), std::string::npos);
+  app_.ClickRosterRow(1);
+  app_.DropFiles({dir_ / "tilted.jpg"});
+  ASSERT_TRUE(WaitUntil([&] { return !app_.Text(取景结果标签).empty(); }));
+  EXPECT_EQ(app_.Text(取景结果标签).find("已校正"), std::string::npos) << app_.Text(取景结果标签);
+  app_.Click(保存照片);
+  ASSERT_TRUE(WaitUntil([&] { return !app_.RosterCell(1, 5).empty(); }));
+  EXPECT_NE(app_.RosterCell(1, 5).find("头部倾斜"), std::string::npos) << app_.RosterCell(1, 5);
+}
+
 // A file named after another child of the class: asked, 是 keeps it for
 // the selected child, 否 moves to the child it names. Dropped and opened
 // alike.
