@@ -30,8 +30,9 @@ constexpr ControlSpec kControls[] = {
     {自动取景选择框, K::kCheckBox, 100, 24, 80, 16, "自动取景", kInGroup},
     {底色标签, K::kLabel, 190, 20, 40, 24, "底色：", kInGroup},
     {底色下拉框, K::kDropList, 232, 21, 72, 120, "", kInGroup},
-    // Mends the tilt, the light and a colour cast by the face framing finds.
-    {修正选择框, K::kCheckBox, 314, 24, 56, 16, "修正", kInGroup | kChecked},
+    // Mends the tilt, the light and a colour cast by the face framing finds:
+    // greyed while 自动取景 is off.
+    {修正选择框, K::kCheckBox, 314, 24, 56, 16, "修正", kInGroup | kChecked | kDisabled},
     {中小学单选框, K::kRadio, 8, 47, 59, 24, "中小学", kInGroup | kChecked},
     {中职中专单选框, K::kRadio, 70, 47, 48, 24, "中职", kInGroup},
     {自定尺寸单选框, K::kRadio, 122, 48, 73, 24, "自定尺寸", kInGroup},
