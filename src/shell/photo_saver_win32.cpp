@@ -63,12 +63,16 @@ void PhotoSaver::Encode(Job& job) {
 
 void PhotoSaver::Finish(const Job& job) {
   const SavedPhoto& saved = job.saved;
+  // A fast-mode save ends while the teacher may have moved on to another
+  // student: the selection and the preview are theirs then, and moving
+  // them would give the next drop to the wrong child.
+  const bool stillHere = roster_.CurrentRow() == job.row;
   if (saved.kept) {
     if (job.save.searchQuality) showQuality_(saved.quality);
     roster_.SetStatus(job.row, PhotoStatus::kQualified);
     // Told, never refused: the teacher decides.
     roster_.SetPhotoCheck(job.row, CheckTextWithFixes(job.check, job.mended));
-    roster_.SelectRow(job.row + 1);
+    if (stillHere) roster_.SelectRow(job.row + 1);
   } else {
     roster_.SetStatus(job.row, PhotoStatus::kFailed);
     roster_.SetPhotoCheck(job.row, "");
@@ -88,7 +92,7 @@ void PhotoSaver::Finish(const Job& job) {
     }
     ShowMessage(window_, text, "提示！");
   }
-  preview_.ClearPreview();
+  if (stillHere) preview_.ClearPreview();
   classCheck_.Withdraw(PackButton::kKeep);
 }
 
