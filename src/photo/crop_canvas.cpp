@@ -37,8 +37,13 @@ std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool 
   return sliderPosition;
 }
 
+void CropCanvas::Changed() {
+  if (pictureKind_ == PreviewContent::kSaved) pictureKind_ = PreviewContent::kPhoto;
+}
+
 std::optional<int> CropCanvas::TurnPicture(int quarters) {
   if (!picture_) return std::nullopt;
+  Changed();
   Picture turned = xj::TurnPicture(*picture_, quarters);
   return ShowPicture(std::move(turned), false, true, pictureKind_);
 }
@@ -46,12 +51,14 @@ std::optional<int> CropCanvas::TurnPicture(int quarters) {
 std::optional<Picture> CropCanvas::SwapPicture(Picture picture) {
   if (!picture_ || picture.width != picture_->width || picture.height != picture_->height) return std::nullopt;
   std::swap(*picture_, picture);
+  Changed();
   scaled_.reset();
   Redraw();
   return picture;
 }
 
 int CropCanvas::Place(double zoom, int32_t offsetX, int32_t offsetY) {
+  Changed();
   zoom_ = zoom;
   offsetX_ = offsetX;
   offsetY_ = offsetY;
@@ -117,6 +124,7 @@ void CropCanvas::PressLeft(int x, int y) {
 
 bool CropCanvas::MoveMouse(int x, int y) {
   if (!dragging_) return false;
+  if (x != lastX_ || y != lastY_) Changed();
   offsetX_ += x - lastX_;
   offsetY_ += y - lastY_;
   Redraw();
@@ -130,7 +138,9 @@ void CropCanvas::ReleaseLeft() { dragging_ = false; }
 std::optional<int> CropCanvas::ZoomSliderMoved(int position) {
   std::optional<int> refused;
   if (position > zoomFloor_) {
-    zoom_ = (position - 200) / 200.0 + 1;
+    const double zoom = (position - 200) / 200.0 + 1;
+    if (zoom != zoom_) Changed();
+    zoom_ = zoom;
   } else {
     refused = zoomFloor_;
   }

@@ -17,8 +17,11 @@ inline constexpr int kZoomSliderMin = 1;
 inline constexpr int kZoomSliderMax = 200;
 
 // What the preview's pixels show: saving takes only a student's photo,
-// never the category's sample drawing or a cleared preview.
-enum class PreviewContent { kNothing, kSample, kPhoto };
+// never the category's sample drawing or a cleared preview. kSaved is a
+// student's saved photo shown as it is on disk; the first change made to
+// it (a drag, a zoom, a turn, a framing, another background) makes it a
+// new photo.
+enum class PreviewContent { kNothing, kSample, kSaved, kPhoto };
 
 class CropCanvas {
  public:
@@ -89,6 +92,8 @@ class CropCanvas {
 
  private:
   void Rescale();
+  // The picture is no longer the saved photo as it was shown.
+  void Changed();
 
   PixelCanvas canvas_;
   std::unique_ptr<Picture> picture_;

@@ -316,7 +316,7 @@ void MainWindow::OnCurrentRowChanged() {
   const auto path = SafePhotoPath(state_.runDirectory, presets_ && presets_->Current().withName,
                                   roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码));
   if (path && FileExists(*path)) {
-    preview_.ShowFile(*path, false, true);
+    preview_.ShowFile(*path, false, true, PreviewContent::kSaved);
   } else if (presets_) {
     presets_->ReapplyCheckedCategory();
   }

@@ -117,22 +117,26 @@ bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset, bool onlyR
 
 void PhotoIntake::Dropped(HDROP drop, const PhotoSettings& settings) {
   const std::string text = DroppedText(drop);
+  POINT at{};
+  const bool inWindow = DragQueryPoint(drop, &at);
   DragFinish(drop);
-  Student student = Current();
-  const int kind = DroppedFileKind(text);
-  if (text.find('\n') == std::string::npos && IsDirectory(text)) {
+  const bool single = text.find('\n') == std::string::npos;
+  if (single && IsDirectory(text)) {
     openFolder_(text);
     return;
   }
   classCheck_.Withdraw(PackButton::kKeep);
-  if (kind == 0) {
+  if (DroppedFileKind(text) == 0) {
     ShowMessage(window_, RefusedDropMessage(), "提示：");
     return;
   }
-  if (text.find('\n') == std::string::npos) {
+  if (single) {
+    // A file dropped on a student's row is for that student.
+    if (const int row = inWindow ? roster_.RowAt(window_, at) : -1; row >= 0 && row != roster_.CurrentRow())
+      roster_.SelectRow(row);
     ConfirmStudent(text);
-    student = Current();  // 否 chose the student the file names
   }
+  const Student student = Current();  // the row dropped on, or the one the file names
   // Each drop belongs to the student selected when it came.
   if (saver_.Saving(student.row)) {
     ShowMessage(window_, kStillSaving, "提示！");

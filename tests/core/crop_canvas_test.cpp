@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace xj {
 namespace {
@@ -221,6 +222,38 @@ TEST(CropCanvasContent, FollowsWhatThePixelsShow) {
   canvas.ClearPreview();
   canvas.ZoomSliderMoved(150);
   EXPECT_EQ(canvas.Content(), PreviewContent::kNothing);
+}
+
+// A saved photo shown for its student stays the saved photo until the
+// teacher changes how it is framed; then saving writes a new photo.
+TEST(CropCanvasContent, ASavedPhotoBecomesANewPhotoAtItsFirstChange) {
+  const struct {
+    const char* what;
+    std::function<void(CropCanvas&)> act;
+    PreviewContent after;
+  } cases[] = {
+      {"a press and release", [](CropCanvas& c) { c.PressLeft(5, 5), c.MoveMouse(5, 5), c.ReleaseLeft(); },
+       PreviewContent::kSaved},
+      {"a refused zoom", [](CropCanvas& c) { c.ZoomSliderMoved(c.ZoomFloor()); }, PreviewContent::kSaved},
+      {"a drag", [](CropCanvas& c) { c.PressLeft(5, 5), c.MoveMouse(9, 5), c.ReleaseLeft(); },
+       PreviewContent::kPhoto},
+      {"a zoom", [](CropCanvas& c) { c.ZoomSliderMoved(c.ZoomFloor() + 1); }, PreviewContent::kPhoto},
+      {"a turn", [](CropCanvas& c) { c.TurnPicture(1); }, PreviewContent::kPhoto},
+      {"a framing", [](CropCanvas& c) { c.Place(0.5, -3, -4); }, PreviewContent::kPhoto},
+      {"another background", [](CropCanvas& c) { c.SwapPicture(Pattern(300, 400, 9)); }, PreviewContent::kPhoto},
+  };
+  for (const auto& c : cases) {
+    CropCanvas canvas(154, 189);
+    canvas.ShowPicture(Pattern(300, 400), false, true, PreviewContent::kSaved);
+    ASSERT_EQ(canvas.Content(), PreviewContent::kSaved);
+    c.act(canvas);
+    EXPECT_EQ(canvas.Content(), c.after) << c.what;
+    // Cleared by a save and painted again, it is still what it was.
+    canvas.ClearPreview();
+    canvas.PressLeft(0, 0), canvas.MoveMouse(0, 0), canvas.ReleaseLeft();
+    canvas.Redraw();
+    EXPECT_EQ(canvas.Content(), c.after) << c.what;
+  }
 }
 
 TEST(ScaledPicture, AveragesTheAreaEachPixelCovers) {

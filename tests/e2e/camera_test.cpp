@@ -182,7 +182,15 @@ TEST_F(Camera, TheFrameIsDrawn252x189FromTheTopLeft) {
   ASSERT_TRUE(camera);
   Grab(camera);
   const auto clearBySaving = [&] {
+    // From the second save on, the student has a photo: replacing it asks.
+    const bool replacing = dir_.Exists("images\\110101200901010011.jpg");
     app_.Click(保存照片);
+    if (replacing) {
+      const auto box = app_.WaitMessageBox();
+      if (!box) return false;
+      EXPECT_EQ(box->title, "请您确认：") << box->text;
+      box->Press(IDYES);
+    }
     return app_.Shows(画板1, [](const auto& px) { return PixelIs(px, 0, 0, kPreviewBackground); });
   };
 

@@ -183,10 +183,13 @@ class App {
   bool Shows(HWND control, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
   bool Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
 
-  // Drops files on the main window, as the desktop shell does; without
-  // `wait`, returns before the program has handled the drop, so that a
-  // second one can follow as closely as a quick hand gives it.
-  void DropFiles(const std::vector<std::string>& paths, bool wait = true) const;
+  // Drops files on the main window, as the desktop shell does, at `at` in
+  // its client coordinates (the corner by default, over no control);
+  // without `wait`, returns before the program has handled the drop, so
+  // that a second one can follow as closely as a quick hand gives it.
+  void DropFiles(const std::vector<std::string>& paths, bool wait = true, POINT at = {0, 0}) const;
+  // The middle of a roster row, in the main window's client coordinates.
+  POINT RosterRowPoint(int row) const;
 
   // The program's open-file dialog: waits for it, then opens `path`, or
   // cancels when `path` is empty. False when no dialog appeared.

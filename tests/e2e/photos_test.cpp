@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 #include "photo/jpeg_writer.h"
@@ -137,9 +138,14 @@ TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
   ASSERT_FALSE(good.empty());
 
   app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.DragSlider(压缩比滑块条, 10);
   SetWindow("100", "200");
   app_.Click(保存照片);
+  auto box = Box();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "请您确认：") << "replacing the saved photo asks first";
+  box->Press(IDYES);
   ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
   EXPECT_EQ(Photo("110101200901010011"), good);
@@ -286,6 +292,10 @@ TEST_F(Photos, APhotoHeldOpenElsewhereIsSaidToBeInUse) {
   app_.ClickRosterRow(0);
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
+  const auto replace = Box();
+  ASSERT_TRUE(replace);
+  EXPECT_EQ(replace->title, "请您确认：") << "the student has a photo: replacing it asks";
+  replace->Press(IDYES);
   ExpectBox("照片文件“110101200901010011.jpg”正被其他程序使用，请关闭该程序后重新保存。", "提示！");
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
 
@@ -589,9 +599,9 @@ TEST_F(Photos, ClearingMovesThePhotosToTheRecycleBinOnlyAfterOkAndKeepsReadOnlyO
   EXPECT_TRUE(InRecycleBin(marker));
 }
 
-// A photo saved over another sends the old one to the Recycle Bin, without
-// a question, so a replaced photo can be brought back; a save that fails
-// keeps the old photo where it is.
+// A photo saved over another, once the teacher agrees, sends the old one
+// to the Recycle Bin, so a replaced photo can be brought back; a save that
+// fails keeps the old photo where it is.
 TEST_F(Photos, SavingOverAPhotoSendsTheOldOneToTheRecycleBin) {
   const std::string id = "1101012009" + std::to_string(10000000 + GetTickCount64() % 90000000);
   ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", id}}));
@@ -603,6 +613,10 @@ TEST_F(Photos, SavingOverAPhotoSendsTheOldOneToTheRecycleBin) {
   SetWindow("1", "3");  // only 2 KB passes: the old photo stays, not binned
   app_.DropFiles({dir_ / "portrait.bmp"});
   app_.Click(保存照片);
+  auto box = Box();
+  ASSERT_TRUE(box);
+  EXPECT_NE(box->text.find(id + ".jpg"), std::string::npos) << box->text;
+  box->Press(IDYES);
   ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
   EXPECT_EQ(dir_.Read("images\\" + id + ".jpg"), old);
   EXPECT_FALSE(InRecycleBin(id + ".jpg"));
@@ -610,6 +624,8 @@ TEST_F(Photos, SavingOverAPhotoSendsTheOldOneToTheRecycleBin) {
   SetWindow("1", "500");
   app_.DropFiles({dir_ / "portrait.bmp"});
   app_.Click(保存照片);
+  ExpectBox(ReplaceQuestion(id + ".jpg", FileModifiedTime(dir_ / ("images\\" + id + ".jpg"))).c_str(), "请您确认：",
+            IDYES);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "合格"; }));
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
   const auto saved = dir_.Read("images\\" + id + ".jpg");
