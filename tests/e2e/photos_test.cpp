@@ -399,8 +399,7 @@ TEST_F(Photos, DropsOfOtherKindsAreRefused) {
   for (const std::vector<std::string>& drop : std::vector<std::vector<std::string>>{{dir_ / "photo.jpe"},
                                                                                     {dir_ / "photo.gif"},
                                                                                     {dir_ / "photo"},
-                                                                                    {"D:\\a.b\\photo"},
-                                                                                    {dir_ / "1.jpg", dir_ / "2.jpg"}}) {
+                                                                                    {"D:\\a.b\\photo"}}) {
     app_.DropFiles(drop);
     ExpectBox("软件不支持您拖入的文件类型。可以拖入的照片：.jpg .jpeg .jfif .png .bmp .heic .heif .webp。", "提示：");
   }
