@@ -34,13 +34,13 @@ std::string RefusedDropMessage() {
 }
 
 std::string PhotoDialogFilter() {
-  std::string filter, every;
+  std::string own, every;
   for (const PictureName& name : PictureNames()) {
     const std::string pattern = "*." + std::string(name.extension);
-    if (name.ownEntry) filter += pattern + "|" + pattern + "|";
+    if (name.ownEntry) own += "|" + pattern + "|" + pattern;
     every += (every.empty() ? "" : ";") + pattern;
   }
-  return filter + "所有图片|" + every;
+  return "所有图片|" + every + own;
 }
 
 std::string ReplaceQuestion(std::string_view fileName, const std::optional<LocalTime>& saved) {

@@ -31,8 +31,8 @@ int DroppedFileKind(std::string_view name);
 std::string RefusedDropMessage();
 
 // The filter of the photo file dialog, entries and patterns separated by
-// "|": one entry a format, then one for every picture name the program
-// takes (the batch's too).
+// "|": first one for every picture name the program takes (the batch's
+// too), then one entry a format.
 std::string PhotoDialogFilter();
 
 // What to do with a picture in a format the program does not read.

@@ -78,11 +78,12 @@ void PhotoIntake::ChooseFile(const PhotoSettings& settings) {
   OPENFILENAMEW dialog{sizeof dialog};
   dialog.hwndOwner = window_;
   dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
+  dialog.nFilterIndex = filterIndex_;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&dialog)) return;
+  filterIndex_ = dialog.nFilterIndex;
   const std::string path = Narrow(file.data());
   ConfirmStudent(path);
 

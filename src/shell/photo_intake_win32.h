@@ -68,6 +68,8 @@ class PhotoIntake {
   PhotoSaver& saver_;
   PhotoInHand& photo_;
   OpenBatch openFolder_;
+  // The dialog's filter the teacher chose last, kept for the next opening.
+  DWORD filterIndex_ = 1;
 };
 
 // The paths a drop delivers, in its order.

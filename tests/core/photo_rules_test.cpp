@@ -62,8 +62,8 @@ TEST(DroppedFileKind, JudgesTheNameByItsLastExtension) {
 TEST(PhotoNames, RefusalAndDialogNameWhatIsTaken) {
   EXPECT_EQ(RefusedDropMessage(), "软件不支持您拖入的文件类型。可以拖入的照片：.jpg .jpeg .jfif .png .bmp .heic .heif .webp。");
   EXPECT_EQ(PhotoDialogFilter(),
-            "*.jpg|*.jpg|*.png|*.png|*.gif|*.gif|*.heic|*.heic|*.webp|*.webp|"
-            "所有图片|*.jpg;*.jpeg;*.jfif;*.jpe;*.png;*.gif;*.bmp;*.ico;*.cur;*.pcx;*.heic;*.heif;*.webp");
+            "所有图片|*.jpg;*.jpeg;*.jfif;*.jpe;*.png;*.gif;*.bmp;*.ico;*.cur;*.pcx;*.heic;*.heif;*.webp|"
+            "*.jpg|*.jpg|*.png|*.png|*.gif|*.gif|*.heic|*.heic|*.webp|*.webp");
 }
 
 // Each name in the table stands for the format such a file holds: a file

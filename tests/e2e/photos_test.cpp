@@ -474,6 +474,34 @@ TEST_F(Photos, TheFileDialogShowsTheChosenFileAndCancelStillHoldsPackagingBack) 
   EXPECT_FALSE(app_.IsEnabled(制压缩包));
 }
 
+// The dialog opens on every picture the program reads, and on the filter
+// chosen last once the teacher has chosen another.
+TEST_F(Photos, TheFileDialogOffersEveryPictureFirstAndKeepsTheFilterChosen) {
+  dir_.Write("chosen.png", PatternBmp(320, 378, 5));  // pictures are known by content
+  const auto filter = [&]() -> HWND {
+    HWND dialog = nullptr;
+    WaitUntil([&] { return (dialog = app_.FindWindowOfClass(L"#32770")) != nullptr; });
+    return dialog ? GetDlgItem(dialog, 0x470) : nullptr;  // the dialog's file-type box
+  };
+  app_.Click(选择照片);
+  HWND types = filter();
+  ASSERT_TRUE(types);
+  EXPECT_EQ(app_.Text(types), "所有图片");
+  // Picked as a click in the open list does it: the choice, then its end.
+  SendMessageW(types, CB_SETCURSEL, 2, 0);
+  for (const WORD code : {CBN_SELCHANGE, CBN_SELENDOK})
+    PostMessageW(GetParent(types), WM_COMMAND, MAKEWPARAM(0x470, code), reinterpret_cast<LPARAM>(types));
+  app_.Settle();
+  ASSERT_EQ(app_.Text(types), "*.png");
+  ASSERT_TRUE(app_.AnswerFileDialog(dir_ / "chosen.png"));
+
+  app_.Click(选择照片);
+  types = filter();
+  ASSERT_TRUE(types);
+  EXPECT_EQ(app_.Text(types), "*.png");
+  ASSERT_TRUE(app_.AnswerFileDialog(""));
+}
+
 TEST_F(Photos, TheOneClickCheckJudgesEveryRow) {
   SetWindow("10", "60");
   dir_.Write("images\\110101200901010011.jpg", std::string(10752, 'x'));  // 11 KB
