@@ -32,6 +32,7 @@ std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool 
     zoomFloor_ = *sliderPosition;
   }
   if (!keepOffset) offsetX_ = offsetY_ = 0;
+  zoomAnchor_.reset();
   if (clearFirst) ClearPreview();
   Redraw();
   return sliderPosition;
@@ -59,6 +60,7 @@ std::optional<Picture> CropCanvas::SwapPicture(Picture picture) {
 
 int CropCanvas::Place(double zoom, int32_t offsetX, int32_t offsetY) {
   Changed();
+  zoomAnchor_.reset();
   zoom_ = zoom;
   offsetX_ = offsetX;
   offsetY_ = offsetY;
@@ -99,7 +101,10 @@ void CropCanvas::ClearPreview() {
   content_ = PreviewContent::kNothing;
 }
 
-void CropCanvas::Resize(int width, int height) { canvas_.Resize(width, height); }
+void CropCanvas::Resize(int width, int height) {
+  canvas_.Resize(width, height);
+  zoomAnchor_.reset();
+}
 
 void CropCanvas::SetBackground(Bgr background) {
   canvas_.SetBackground(background);
@@ -124,7 +129,10 @@ void CropCanvas::PressLeft(int x, int y) {
 
 bool CropCanvas::MoveMouse(int x, int y) {
   if (!dragging_) return false;
-  if (x != lastX_ || y != lastY_) Changed();
+  if (x != lastX_ || y != lastY_) {
+    Changed();
+    zoomAnchor_.reset();
+  }
   offsetX_ += x - lastX_;
   offsetY_ += y - lastY_;
   Redraw();
@@ -139,7 +147,16 @@ std::optional<int> CropCanvas::ZoomSliderMoved(int position) {
   std::optional<int> refused;
   if (position > zoomFloor_) {
     const double zoom = (position - 200) / 200.0 + 1;
-    if (zoom != zoom_) Changed();
+    if (zoom != zoom_ && picture_) {
+      Changed();
+      const double centreX = canvas_.Width() / 2.0, centreY = canvas_.Height() / 2.0;
+      if (!zoomAnchor_ && zoom_ > 0 && std::isfinite(zoom_))
+        zoomAnchor_.emplace((centreX - offsetX_) / zoom_, (centreY - offsetY_) / zoom_);
+      if (zoomAnchor_) {
+        offsetX_ = TruncToInt(std::round(centreX - zoomAnchor_->first * zoom));
+        offsetY_ = TruncToInt(std::round(centreY - zoomAnchor_->second * zoom));
+      }
+    }
     zoom_ = zoom;
   } else {
     refused = zoomFloor_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "photo/picture.h"
 #include "photo/pixel_canvas.h"
@@ -83,8 +84,10 @@ class CropCanvas {
   bool MoveMouse(int x, int y);
   void ReleaseLeft();
 
-  // The user moved the zoom slider to `position`. Returns the position to
-  // write back when it is refused (at or below the floor), else nullopt.
+  // The user moved the zoom slider to `position`: the picture grows or
+  // shrinks about the preview's centre, so what the teacher looks at (the
+  // face) stays where it is. Returns the position to write back when it is
+  // refused (at or below the floor), else nullopt.
   std::optional<int> ZoomSliderMoved(int position);
 
   // The preview as a BMP file (24 bits, bottom-up, 54-byte headers).
@@ -105,6 +108,10 @@ class CropCanvas {
   int32_t drawWidth_ = 0, drawHeight_ = 0;
   int32_t zoomFloor_ = 0;
   bool dragging_ = false;
+  // The picture's point (in its own pixels) that zooming keeps at the
+  // preview's centre: taken at the first zoom step and kept while only
+  // the zoom changes, so steps back and forth end where they began.
+  std::optional<std::pair<double, double>> zoomAnchor_;
   uint64_t serial_ = 0;
   int32_t lastX_ = 0, lastY_ = 0;
 };
