@@ -225,6 +225,7 @@ void MainWindow::RunStartup() {
                   [this] { photo_->ArriveFromCamera(); });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
+  presets_->RestoreClassName();
   bulletin_.emplace(hwnd_, Control(公告), Control(广告超级链接框), 弹窗时钟);
   bulletin_->LoadBulletin(BulletinEndpoint());
 }
