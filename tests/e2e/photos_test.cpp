@@ -146,7 +146,11 @@ TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
   ASSERT_TRUE(box);
   EXPECT_EQ(box->title, "请您确认：") << "replacing the saved photo asks first";
   box->Press(IDYES);
-  ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
+  // No ratio reaches 100 KB: the size is told, not a ratio to try.
+  box = Box();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text.starts_with("最高质量也只有") && box->text.ends_with("，小于最小值100KB")) << box->text;
+  box->Press(IDOK);
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
   EXPECT_EQ(Photo("110101200901010011"), good);
   EXPECT_EQ(dir_.Read("images\\110101200901010011.jpg.tmp"), std::nullopt);
