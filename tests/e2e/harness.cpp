@@ -273,6 +273,10 @@ void App::Click(HWND window, int id) const {
   PostMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0);
   Settle();
 }
+void App::Command(HWND window, int id) const {
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+  Settle();
+}
 bool App::IsEnabled(int id) const { return IsWindowEnabled(Control(id)); }
 bool App::IsVisible(int id) const { return IsWindowVisible(Control(id)); }
 bool App::IsChecked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }

@@ -134,6 +134,10 @@ class App {
   void Click(int id) const;
   // Clicks a button of another window of the program.
   void Click(HWND window, int id) const;
+  // Hands a window of the program a button's click command, as the button
+  // sends it, whether or not the button is enabled: for what a disabled
+  // button would do where the machine lacks a device (a camera).
+  void Command(HWND window, int id) const;
   bool IsEnabled(int id) const;
   bool IsVisible(int id) const;
   bool IsChecked(int id) const;

@@ -326,7 +326,8 @@ TEST_F(Photos, ABlackCameraFrameThatFailsIsSaidToBeBlack) {
     return camera != nullptr;
   }));
   app_.Settle();
-  app_.Click(camera, camera::截图按钮);
+  // 截图 is disabled without a camera: its command is handed over.
+  app_.Command(camera, camera::截图按钮);
   ASSERT_TRUE(WaitUntil([&] { return dir_.Exists(kCameraTemporaryFile); }));
   app_.Click(保存照片);
   ExpectBox("摄像头只送来了全黑的画面，请检查摄像头后重新拍照。", "提示！");

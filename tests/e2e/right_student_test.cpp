@@ -14,8 +14,8 @@
 namespace xj::e2e {
 namespace {
 
-// A photo-shaped picture in one colour, as BMP bytes.
-std::string SolidBmp(Bgr colour) { return PixelCanvas(300, 400, colour).ToBmp(); }
+// A picture in one colour that covers the preview at its fit, as BMP bytes.
+std::string SolidBmp(Bgr colour) { return PixelCanvas(400, 400, colour).ToBmp(); }
 
 class RightStudent : public testing::Test {
  protected:
@@ -27,7 +27,7 @@ class RightStudent : public testing::Test {
                                 {"4", "赵四", "女", "110101200901010044"},
                                 {"5", "钱五", "男", "110101200901010055"},
                                 {"6", "孙六", "女", "110101200901010066"}}));
-    app_.SetText(图片最小编辑框, "1");
+    app_.SetText(图片最小编辑框, "-1");  // a photo of one colour is under 1 KB
     app_.SetText(图片最大编辑框, "500");
     dir_.Write("green.bmp", SolidBmp({30, 200, 30}));
     dir_.Write("red.bmp", SolidBmp({30, 30, 220}));

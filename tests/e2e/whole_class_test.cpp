@@ -139,7 +139,8 @@ class WholeClass : public testing::Test {
       return camera != nullptr;
     }));
     app_->Settle();
-    app_->Click(camera, camera::截图按钮);
+    // 截图 is disabled without a camera: its command is handed over.
+    app_->Command(camera, camera::截图按钮);
     ASSERT_TRUE(WaitUntil([&] { return dir_.Exists(kCameraTemporaryFile); }));
     app_->Click(保存照片);
     ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterCell(row, 4);
