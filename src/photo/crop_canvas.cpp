@@ -31,13 +31,19 @@ std::optional<int> CropCanvas::ShowPicture(std::optional<Picture> picture, bool 
     zoomFloor_ = *sliderPosition;
   }
   if (!keepOffset) offsetX_ = offsetY_ = 0;
+  zoomAnchor_.reset();
   if (clearFirst) ClearPreview();
   Redraw();
   return sliderPosition;
 }
 
+void CropCanvas::Changed() {
+  if (pictureKind_ == PreviewContent::kSaved) pictureKind_ = PreviewContent::kPhoto;
+}
+
 std::optional<int> CropCanvas::TurnPicture(int quarters) {
   if (!picture_) return std::nullopt;
+  Changed();
   Picture turned = xj::TurnPicture(*picture_, quarters);
   return ShowPicture(std::move(turned), false, true, pictureKind_);
 }
@@ -45,12 +51,15 @@ std::optional<int> CropCanvas::TurnPicture(int quarters) {
 std::optional<Picture> CropCanvas::SwapPicture(Picture picture) {
   if (!picture_ || picture.width != picture_->width || picture.height != picture_->height) return std::nullopt;
   std::swap(*picture_, picture);
+  Changed();
   scaled_.reset();
   Redraw();
   return picture;
 }
 
 int CropCanvas::Place(double zoom, int32_t offsetX, int32_t offsetY) {
+  Changed();
+  zoomAnchor_.reset();
   zoom_ = zoom;
   offsetX_ = offsetX;
   offsetY_ = offsetY;
@@ -91,7 +100,10 @@ void CropCanvas::ClearPreview() {
   content_ = PreviewContent::kNothing;
 }
 
-void CropCanvas::Resize(int width, int height) { canvas_.Resize(width, height); }
+void CropCanvas::Resize(int width, int height) {
+  canvas_.Resize(width, height);
+  zoomAnchor_.reset();
+}
 
 void CropCanvas::SetBackground(Bgr background) {
   canvas_.SetBackground(background);
@@ -116,6 +128,10 @@ void CropCanvas::PressLeft(int x, int y) {
 
 bool CropCanvas::MoveMouse(int x, int y) {
   if (!dragging_) return false;
+  if (x != lastX_ || y != lastY_) {
+    Changed();
+    zoomAnchor_.reset();
+  }
   offsetX_ += x - lastX_;
   offsetY_ += y - lastY_;
   Redraw();
@@ -129,7 +145,18 @@ void CropCanvas::ReleaseLeft() { dragging_ = false; }
 std::optional<int> CropCanvas::ZoomSliderMoved(int position) {
   std::optional<int> refused;
   if (position > zoomFloor_) {
-    zoom_ = (position - 200) / 200.0 + 1;
+    const double zoom = (position - 200) / 200.0 + 1;
+    if (zoom != zoom_ && picture_) {
+      Changed();
+      const double centreX = canvas_.Width() / 2.0, centreY = canvas_.Height() / 2.0;
+      if (!zoomAnchor_ && zoom_ > 0 && std::isfinite(zoom_))
+        zoomAnchor_.emplace((centreX - offsetX_) / zoom_, (centreY - offsetY_) / zoom_);
+      if (zoomAnchor_) {
+        offsetX_ = TruncToInt(std::round(centreX - zoomAnchor_->first * zoom));
+        offsetY_ = TruncToInt(std::round(centreY - zoomAnchor_->second * zoom));
+      }
+    }
+    zoom_ = zoom;
   } else {
     refused = zoomFloor_;
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "photo/picture.h"
 #include "photo/pixel_canvas.h"
@@ -17,8 +18,11 @@ inline constexpr int kZoomSliderMin = 1;
 inline constexpr int kZoomSliderMax = 200;
 
 // What the preview's pixels show: saving takes only a student's photo,
-// never the category's sample drawing or a cleared preview.
-enum class PreviewContent { kNothing, kSample, kPhoto };
+// never the category's sample drawing or a cleared preview. kSaved is a
+// student's saved photo shown as it is on disk; the first change made to
+// it (a drag, a zoom, a turn, a framing, another background) makes it a
+// new photo.
+enum class PreviewContent { kNothing, kSample, kSaved, kPhoto };
 
 class CropCanvas {
  public:
@@ -77,8 +81,10 @@ class CropCanvas {
   bool MoveMouse(int x, int y);
   void ReleaseLeft();
 
-  // The user moved the zoom slider to `position`. Returns the position to
-  // write back when it is refused (at or below the floor), else nullopt.
+  // The user moved the zoom slider to `position`: the picture grows or
+  // shrinks about the preview's centre, so what the teacher looks at (the
+  // face) stays where it is. Returns the position to write back when it is
+  // refused (at or below the floor), else nullopt.
   std::optional<int> ZoomSliderMoved(int position);
 
   // The preview as a BMP file (24 bits, bottom-up, 54-byte headers).
@@ -86,6 +92,8 @@ class CropCanvas {
 
  private:
   void Rescale();
+  // The picture is no longer the saved photo as it was shown.
+  void Changed();
 
   PixelCanvas canvas_;
   std::unique_ptr<Picture> picture_;
@@ -97,6 +105,10 @@ class CropCanvas {
   int32_t drawWidth_ = 0, drawHeight_ = 0;
   int32_t zoomFloor_ = 0;
   bool dragging_ = false;
+  // The picture's point (in its own pixels) that zooming keeps at the
+  // preview's centre: taken at the first zoom step and kept while only
+  // the zoom changes, so steps back and forth end where they began.
+  std::optional<std::pair<double, double>> zoomAnchor_;
   int32_t lastX_ = 0, lastY_ = 0;
 };
 

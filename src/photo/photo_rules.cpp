@@ -1,5 +1,7 @@
 #include "photo/photo_rules.h"
 
+#include <cstdio>
+
 #include "base/file_io.h"
 #include "base/text.h"
 #include "photo/picture_formats.h"
@@ -32,13 +34,24 @@ std::string RefusedDropMessage() {
 }
 
 std::string PhotoDialogFilter() {
-  std::string filter, every;
+  std::string own, every;
   for (const PictureName& name : PictureNames()) {
     const std::string pattern = "*." + std::string(name.extension);
-    if (name.ownEntry) filter += pattern + "|" + pattern + "|";
+    if (name.ownEntry) own += "|" + pattern + "|" + pattern;
     every += (every.empty() ? "" : ";") + pattern;
   }
-  return filter + "所有图片|" + every;
+  return "所有图片|" + every + own;
+}
+
+std::string ReplaceQuestion(std::string_view fileName, const std::optional<LocalTime>& saved) {
+  std::string when;
+  if (saved) {
+    char text[40];
+    std::snprintf(text, sizeof text, "，%d-%02d-%02d %02d:%02d保存", saved->year, saved->month, saved->day,
+                  saved->hour, saved->minute);
+    when = text;
+  }
+  return "这位学生已有照片“" + std::string(fileName) + "”" + when + "。\n要用预览中的照片替换它吗？选“否”保留原来的照片。";
 }
 
 std::string PictureFaultMessage(std::string_view path, const PictureResult& result) {

@@ -2,9 +2,11 @@
 // involved.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
 #include "photo/picture.h"
 
 namespace xj {
@@ -29,8 +31,8 @@ int DroppedFileKind(std::string_view name);
 std::string RefusedDropMessage();
 
 // The filter of the photo file dialog, entries and patterns separated by
-// "|": one entry a format, then one for every picture name the program
-// takes (the batch's too).
+// "|": first one for every picture name the program takes (the batch's
+// too), then one entry a format.
 std::string PhotoDialogFilter();
 
 // What to do with a picture in a format the program does not read.
@@ -49,6 +51,12 @@ inline constexpr int kMaxPhotoSide = 2000;
 
 // Saving asks first when the picture leaves part of the photo uncovered.
 inline constexpr char kAskUncovered[] = "照片没有铺满，空白处将保存为底色。是否继续保存？";
+// Saving asks before it replaces a student's saved photo: the file's name
+// and when it was saved (left out when the file system cannot tell).
+std::string ReplaceQuestion(std::string_view fileName, const std::optional<LocalTime>& saved);
+// A saved photo shown again for its student and not changed since: saving
+// it would only compress it once more.
+inline constexpr char kSavedUnchanged[] = "这是这位学生已保存的照片，没有改动，不必再保存。";
 // Saving refuses when the preview holds no photo of the student.
 inline constexpr char kNoPhotoToSave[] = "预览中没有这位学生的照片，请先选择、拖入或拍摄照片，再保存。";
 

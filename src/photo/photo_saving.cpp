@@ -80,9 +80,14 @@ SavedPhoto SavePhoto(const PhotoSave& save, const Recycler& recycle) {
   const std::string temp = TemporaryNameBeside(save.target);
   saved.written = jpeg && WriteNewFile(temp, *jpeg);
   saved.kb = KilobytesFromBytes(saved.written ? FileSizeOnDisk(temp).value_or(kUnknownFileSize) : kUnknownFileSize);
-  saved.kept = saved.written && InSizeWindow(saved.kb, save.minimumKb, save.maximumKb) &&
-               ReplacePhoto(temp, save.target, recycle);
+  const bool inWindow = InSizeWindow(saved.kb, save.minimumKb, save.maximumKb);
+  saved.kept = saved.written && inWindow && ReplacePhoto(temp, save.target, recycle);
   if (!saved.kept) RemoveFile(temp);
+  // Another compression ratio is advised only when one would reach the
+  // window: a photo too small at 100 % is told its size instead.
+  if (saved.written && !inWindow && !save.searchQuality)
+    saved.outOfReach = OutOfReachText(SearchQuality(save.pixels, save.minimumKb, save.maximumKb), save.minimumKb,
+                                      save.maximumKb);
   return saved;
 }
 

@@ -27,8 +27,8 @@ struct SavedPhoto {
   bool kept = false;     // and replaced the student's file
   int64_t kb = 0;
   int quality = 0;  // the one used: the search's choice or the one asked for
-  // Automatic compression that reached no size inside the window: which
-  // end, and the nearest size.
+  // No quality reaches the window (automatic compression, or a save that
+  // failed at the slider's quality): which end, and the nearest size.
   std::string outOfReach;
 };
 

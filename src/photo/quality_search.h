@@ -18,9 +18,10 @@ struct QualityChoice {
 // What the search found: the choice, or how near the sizes came.
 struct QualitySearch {
   std::optional<QualityChoice> choice;
-  // The largest and smallest size any quality gave, in KB (when no choice).
-  int64_t largestKb = 0;
-  int64_t smallestKb = 0;
+  // The largest and smallest size any quality gave, in bytes (when no
+  // choice).
+  uint64_t largestBytes = 0;
+  uint64_t smallestBytes = 0;
 };
 
 // The highest quality from 100 down to 10 whose JPEG lands inside the
@@ -33,8 +34,16 @@ std::optional<QualityChoice> HighestQualityInWindow(const PixelCanvas& pixels, i
 
 // When no quality reached the window, which end it could not reach and
 // the nearest size: "最高质量也只有3KB，小于最小值10KB" or
-// "最低质量仍有75KB，大于最大值60KB"; empty when the sizes reached both
-// sides of the window (it lies between two qualities) or a choice exists.
+// "最低质量仍有75KB，大于最大值60KB" (see SizeAgainstLimit); empty when the
+// sizes reached both sides of the window (it lies between two qualities)
+// or a choice exists.
 std::string OutOfReachText(const QualitySearch& search, int64_t minimumKb, int64_t maximumKb);
+
+// A size that the window refused, told against the limit it failed:
+// "3KB，小于最小值10KB". The window judges whole KB, so a size that rounds
+// to the limit itself is told with one decimal ("9.6KB，小于最小值10KB"),
+// and one whose decimals lie on the window's side says how it was counted
+// ("10.3KB，按整KB计为10KB，须大于最小值10KB").
+std::string SizeAgainstLimit(uint64_t bytes, int64_t limit, bool belowMinimum);
 
 }  // namespace xj

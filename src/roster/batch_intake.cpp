@@ -126,6 +126,28 @@ void GiveByHand(std::vector<BatchItem>& items, int index, int student) {
   ResolveClaims(items);
 }
 
+std::optional<DroppedFiles> FilesOfOneFolder(const std::vector<std::string>& paths) {
+  // The shell's paths, wherever this is built.
+  const auto separator = [](char c) { return c == '\\' || c == '/'; };
+  DroppedFiles files;
+  for (const std::string& path : paths) {
+    size_t end = path.size();
+    while (end > 0 && !separator(path[end - 1])) --end;
+    if (end == 0 || end == path.size()) return std::nullopt;
+    std::string folder = path.substr(0, end - 1);
+    // The drive's root keeps its separator: "D:" alone is a drive's current folder.
+    if (folder.size() == 2 && folder[1] == ':') folder += path[end - 1];
+    if (files.names.empty()) {
+      files.folder = folder;
+    } else if (!AsciiEqualNoCase(folder, files.folder)) {
+      return std::nullopt;
+    }
+    files.names.push_back(path.substr(end));
+  }
+  if (files.names.empty()) return std::nullopt;
+  return files;
+}
+
 std::string MatchText(MatchKind how) {
   switch (how) {
     case MatchKind::kNone: return "";

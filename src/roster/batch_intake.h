@@ -3,6 +3,7 @@
 // the state each file reaches in the run.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,18 @@ std::vector<BatchItem> MatchFiles(const std::vector<FolderEntry>& files, const s
 // becomes a conflict naming it (a file given by hand earlier to the same
 // student goes back to 未匹配). A conflict left with one claimant waits.
 void GiveByHand(std::vector<BatchItem>& items, int index, int student);
+
+// Several files dropped at once go to the batch as the files they are, of
+// the folder they lie in: that folder and their names. nullopt when they
+// do not all lie directly in one folder.
+struct DroppedFiles {
+  std::string folder;
+  std::vector<std::string> names;
+};
+std::optional<DroppedFiles> FilesOfOneFolder(const std::vector<std::string>& paths);
+// Said when a drop of several items is not files of one folder.
+inline constexpr char kDropOneFolder[] =
+    "一次拖入多个文件时，请只拖入同一个文件夹里的照片；也可以拖入一个文件夹，或拖入一张照片给选中的学生。";
 
 std::string MatchText(MatchKind how);
 std::string StateText(const BatchItem& item);

@@ -11,6 +11,7 @@ inline constexpr const char* k自动压缩 = "自动压缩";
 inline constexpr const char* k自动取景 = "自动取景";
 inline constexpr const char* k底色 = "底色";
 inline constexpr const char* k修正 = "修正";
+inline constexpr const char* k班级名称 = "班级名称";
 inline constexpr const char* k自定尺寸 = "自定尺寸";
 inline constexpr const char* k宽 = "宽";
 inline constexpr const char* k高 = "高";

@@ -222,7 +222,7 @@ void MainWindow::RunStartup() {
                   settings_->ReadValue(keys::k位置设置, keys::k底色));
   preview_.OnTurned([this](int quarters) { photo_->Turned(quarters); });
   intake_.emplace(hwnd_, state_, preview_, roster_, *classCheck_, *saver_, *photo_,
-                  [this](const std::string& folder) { OpenBatch(folder); });
+                  [this](const std::string& folder, const std::vector<std::string>& only) { OpenBatch(folder, only); });
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
   packaging_.emplace(hwnd_, state_, roster_, *classCheck_);
   followUp_.emplace(hwnd_, state_, roster_);
@@ -230,6 +230,7 @@ void MainWindow::RunStartup() {
                   [this] { photo_->ArriveFromCamera(); });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
+  presets_->RestoreClassName();
   bulletin_.emplace(hwnd_, Control(公告), Control(广告超级链接框), 弹窗时钟);
   bulletin_->LoadBulletin(BulletinEndpoint());
 }
@@ -332,8 +333,9 @@ void MainWindow::OnContextMenu(HWND from, LPARAM at) {
   if (from == Control(信息列表框) && followUp_) followUp_->ShowMenu(from, at);
 }
 
-void MainWindow::OpenBatch(std::string folder) {
-  const BatchWindow::Settings settings{state_.runDirectory, presets_->Current(), photo_->Colour(), photo_->MendingOn()};
+void MainWindow::OpenBatch(std::string folder, const std::vector<std::string>& only) {
+  const BatchWindow::Settings settings{state_.runDirectory, presets_->Current(), photo_->Colour(),
+                                       photo_->MendingOn()};
   // Told before a folder is picked: nothing could be saved.
   if (!settings.photo.Fault().empty()) {
     ShowMessage(hwnd_, settings.photo.Fault(), "提示：");
@@ -341,7 +343,7 @@ void MainWindow::OpenBatch(std::string folder) {
   }
   if (folder.empty()) folder = PickFolder(hwnd_);
   if (folder.empty()) return;
-  BatchWindow::Run(hwnd_, static_cast<HFONT>(font_.get()), folder, roster_, settings);
+  BatchWindow::Run(hwnd_, static_cast<HFONT>(font_.get()), folder, only, roster_, settings);
   classCheck_->Withdraw(PackButton::kDisable);
 }
 

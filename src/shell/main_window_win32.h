@@ -6,6 +6,8 @@
 #include <shellapi.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/gui_thread_win32.h"
 #include "base/handle_win32.h"
@@ -58,9 +60,9 @@ class MainWindow {
   void OnCurrentRowChanged();
   void OnContextMenu(HWND from, LPARAM at);
   void OpenCamera();
-  // 批量导入照片 for a folder (picked first when empty), with the settings
-  // the window shows now.
-  void OpenBatch(std::string folder);
+  // 批量导入照片 for a folder (picked first when empty), or for the files
+  // `only` names in it, with the settings the window shows now.
+  void OpenBatch(std::string folder, const std::vector<std::string>& only = {});
   void OnTimer(UINT_PTR id);
 
   void CreateControls();

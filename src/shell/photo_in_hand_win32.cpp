@@ -31,7 +31,7 @@ PictureResult PhotoInHand::ArriveFromFile(const std::string& path, bool keepOffs
 PictureResult PhotoInHand::ShowSaved(const std::string& path) {
   framing_.ClearVerdict();
   backdrop_.Forget();
-  return preview_.ShowFile(path, false, true);
+  return preview_.ShowFile(path, false, true, PreviewContent::kSaved);
 }
 
 void PhotoInHand::ArriveFromCamera() {

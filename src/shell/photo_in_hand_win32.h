@@ -34,7 +34,8 @@ class PhotoInHand {
   // on the colour; `asItIs` (only-rename, which copies the file unchanged)
   // shows it unchanged. The loader's verdict.
   PictureResult ArriveFromFile(const std::string& path, bool keepOffset, bool asItIs);
-  // The student's saved photo, shown as it is.
+  // The student's saved photo, shown as it is, for looking: saved again
+  // unchanged it writes nothing.
   PictureResult ShowSaved(const std::string& path);
   // The camera's grab, just shown: laid on the colour.
   void ArriveFromCamera();

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "base/file_io.h"
@@ -11,6 +12,7 @@
 #include "base/wide_win32.h"
 #include "photo/face_framing.h"
 #include "photo/photo_rules.h"
+#include "roster/batch_intake.h"
 #include "roster/named_student.h"
 #include "roster/photo_store.h"
 #include "settings/startup.h"
@@ -20,16 +22,15 @@
 
 namespace xj {
 
-std::string DroppedText(HDROP drop) {
+std::vector<std::string> DroppedPaths(HDROP drop) {
   const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
-  std::string text;
+  std::vector<std::string> paths;
   for (UINT i = 0; i < count; ++i) {
     std::wstring name(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
     name.resize(DragQueryFileW(drop, i, name.data(), static_cast<UINT>(name.size())));
-    text += Narrow(name);
-    if (count > 1) text += "\r\n";
+    paths.push_back(Narrow(name));
   }
-  return text;
+  return paths;
 }
 
 PhotoIntake::Student PhotoIntake::Current() const {
@@ -77,11 +78,12 @@ void PhotoIntake::ChooseFile(const PhotoSettings& settings) {
   OPENFILENAMEW dialog{sizeof dialog};
   dialog.hwndOwner = window_;
   dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
+  dialog.nFilterIndex = filterIndex_;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&dialog)) return;
+  filterIndex_ = dialog.nFilterIndex;
   const std::string path = Narrow(file.data());
   ConfirmStudent(path);
 
@@ -116,23 +118,37 @@ bool PhotoIntake::ShowPhoto(const std::string& path, bool keepOffset, bool onlyR
 }
 
 void PhotoIntake::Dropped(HDROP drop, const PhotoSettings& settings) {
-  const std::string text = DroppedText(drop);
+  const std::vector<std::string> paths = DroppedPaths(drop);
+  POINT at{};
+  const bool inWindow = DragQueryPoint(drop, &at);
   DragFinish(drop);
-  Student student = Current();
-  const int kind = DroppedFileKind(text);
-  if (text.find('\n') == std::string::npos && IsDirectory(text)) {
-    openFolder_(text);
+  if (paths.empty()) return;
+  if (paths.size() == 1 && IsDirectory(paths[0])) {
+    openFolder_(paths[0], {});
     return;
   }
+  if (paths.size() > 1) {
+    const bool anyFolder = std::any_of(paths.begin(), paths.end(), [](const std::string& p) { return IsDirectory(p); });
+    std::optional<DroppedFiles> files;
+    if (!anyFolder) files = FilesOfOneFolder(paths);
+    if (files) {
+      openFolder_(files->folder, files->names);
+    } else {
+      ShowMessage(window_, kDropOneFolder, "提示：");
+    }
+    return;
+  }
+  const std::string& text = paths[0];
   classCheck_.Withdraw(PackButton::kKeep);
-  if (kind == 0) {
+  if (DroppedFileKind(text) == 0) {
     ShowMessage(window_, RefusedDropMessage(), "提示：");
     return;
   }
-  if (text.find('\n') == std::string::npos) {
-    ConfirmStudent(text);
-    student = Current();  // 否 chose the student the file names
-  }
+  // A file dropped on a student's row is for that student.
+  if (const int row = inWindow ? roster_.RowAt(window_, at) : -1; row >= 0 && row != roster_.CurrentRow())
+    roster_.SelectRow(row);
+  ConfirmStudent(text);
+  const Student student = Current();  // the row dropped on, or the one the file names
   // Each drop belongs to the student selected when it came.
   if (saver_.Saving(student.row)) {
     ShowMessage(window_, kStillSaving, "提示！");

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "photo/photo_settings.h"
 #include "settings/app_state.h"
@@ -20,9 +21,11 @@ namespace xj {
 
 class PhotoIntake {
  public:
-  // `openFolder` takes a folder dropped on the window (the batch intake).
+  // Opens the batch intake for a folder dropped on the window, or for the
+  // files named (several dropped at once) in their folder.
+  using OpenBatch = std::function<void(const std::string& folder, const std::vector<std::string>& only)>;
   PhotoIntake(HWND window, AppState& state, PreviewPane& preview, RosterList& roster, ClassCheck& classCheck,
-              PhotoSaver& saver, PhotoInHand& photo, std::function<void(const std::string&)> openFolder)
+              PhotoSaver& saver, PhotoInHand& photo, OpenBatch openFolder)
       : window_(window),
         state_(state),
         preview_(preview),
@@ -64,11 +67,12 @@ class PhotoIntake {
   ClassCheck& classCheck_;
   PhotoSaver& saver_;
   PhotoInHand& photo_;
-  std::function<void(const std::string&)> openFolder_;
+  OpenBatch openFolder_;
+  // The dialog's filter the teacher chose last, kept for the next opening.
+  DWORD filterIndex_ = 1;
 };
 
-// The text a drop delivers: the name alone for one file, every name
-// followed by CR LF for several.
-std::string DroppedText(HDROP drop);
+// The paths a drop delivers, in its order.
+std::vector<std::string> DroppedPaths(HDROP drop);
 
 }  // namespace xj

@@ -48,6 +48,11 @@ bool PhotoPresets::OnCommand(int id, int code) {
     case 只改名文件选择框:
       if (code == BN_CLICKED) EnableWindow(Control(保存照片), !IsChecked(Control(只改名文件选择框)));
       return true;
+    case 班级名称:
+      // The name goes into the archive's name and the follow-up texts: it
+      // is kept for the next start as typed.
+      if (code == EN_CHANGE) settings_.WriteValue(keys::k位置设置, keys::k班级名称, GetText(Control(班级名称)));
+      return true;
     case 自动压缩选择框:
       if (code == BN_CLICKED)
         settings_.WriteValue(keys::k位置设置, keys::k自动压缩, IsChecked(Control(自动压缩选择框)) ? "1" : "0");
@@ -177,6 +182,12 @@ void PhotoPresets::RestoreCategory() {
     SetText(Control(照片高度编辑框), IntToText(stored(keys::k高, fallback.height)));
   }
   ApplyCategory(*category);
+}
+
+void PhotoPresets::RestoreClassName() {
+  // A file without the key (or with it emptied) keeps the window's own name.
+  const std::string stored = settings_.ReadValue(keys::k位置设置, keys::k班级名称);
+  if (!stored.empty()) SetText(Control(班级名称), stored);
 }
 
 void PhotoPresets::RestoreCompression() {

@@ -1,6 +1,7 @@
 // The settings group's photo controls: the three categories, the two size
 // boxes, the local-photo radio, only-rename mode, the compression slider
-// and automatic compression, and restoring them at start-up.
+// and automatic compression, the class name, and restoring them at
+// start-up.
 #pragma once
 #include <windows.h>
 
@@ -39,6 +40,8 @@ class PhotoPresets {
   // Checks 本地照片 and runs its click handling (the camera window closed).
   void ReturnToFileMode();
   void RestoreCompression();
+  // 班级名称 as the settings file keeps it.
+  void RestoreClassName();
 
  private:
   HWND Control(int id) const { return GetDlgItem(window_, id); }

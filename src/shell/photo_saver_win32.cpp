@@ -32,16 +32,23 @@ std::optional<PhotoSaver::Job> PhotoSaver::Begin(const PhotoSettings& settings) 
   // preview's content, which it emptied.
   if (!settings.sizeFault.empty()) return refuse(settings.sizeFault);
   if (!preview_.ShowsPhoto()) return refuse(kNoPhotoToSave);
+  // Compressing the saved photo again would only lose detail.
+  if (preview_.ShowsSavedPhoto()) return refuse(kSavedUnchanged);
   if (!settings.windowFault.empty()) return refuse(settings.windowFault);
   const std::string name = roster_.Cell(job.row, k姓名);
   const std::string fileName = PhotoFileName(settings.withName, name, id);
   if (const auto fault = FileNameFault(fileName))
     return refuse("照片文件名“" + fileName + "”" + *fault + "，请修改这位学生的身份证号或姓名。");
+  const std::string target = PhotoPath(state_.runDirectory, settings.withName, name, id);
+  // A photo meant for another child must not silently take this one's place.
+  if (FileExists(target) &&
+      !ShowMessage(window_, ReplaceQuestion(fileName, FileModifiedTime(target)), "请您确认：", MessageButtons::kYesNo))
+    return std::nullopt;
   // The gap is filed as background: the teacher sees it before it is.
   if (!preview_.State().CoversPreview() &&
       !ShowMessage(window_, kAskUncovered, "请您确认：", MessageButtons::kYesNo))
     return std::nullopt;
-  job.save = {PhotoPath(state_.runDirectory, settings.withName, name, id), preview_.State().Pixels(),
+  job.save = {target, preview_.State().Pixels(),
               settings.quality, settings.searchQuality, settings.minimumKb, settings.maximumKb};
   job.sourceScale = preview_.State().Zoom();
   job.mended = photo_.Mended();

@@ -34,7 +34,12 @@ class PreviewPane {
   PictureResult ShowBytes(std::span<const uint8_t> bytes, bool keepOffset, bool clearFirst,
                           PreviewContent kind = PreviewContent::kPhoto);
   void ClearPreview();
-  bool ShowsPhoto() const { return crop_.Content() == PreviewContent::kPhoto; }
+  // A student's photo: a new one, or the saved one shown for its student.
+  bool ShowsPhoto() const {
+    return crop_.Content() == PreviewContent::kPhoto || crop_.Content() == PreviewContent::kSaved;
+  }
+  // The student's saved photo, unchanged since it was shown.
+  bool ShowsSavedPhoto() const { return crop_.Content() == PreviewContent::kSaved; }
   // Shows the picture at this zoom and offset (a framing), slider too.
   void Place(double zoom, int32_t offsetX, int32_t offsetY);
   std::string Snapshot() const { return crop_.Snapshot(); }

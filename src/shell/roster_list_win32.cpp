@@ -62,6 +62,17 @@ void RosterList::SelectRow(int row) {
 
 void RosterList::ScrollIntoView(int row) { ListView_EnsureVisible(list_, row, FALSE); }
 
+int RosterList::RowAt(HWND from, POINT at) const {
+  MapWindowPoints(from, list_, &at, 1);
+  RECT inside{};
+  GetClientRect(list_, &inside);
+  if (!PtInRect(&inside, at)) return -1;
+  LVHITTESTINFO hit{};
+  hit.pt = at;
+  const int row = ListView_SubItemHitTest(list_, &hit);
+  return row >= 0 && row < RowCount() && (hit.flags & LVHT_ONITEM) ? row : -1;
+}
+
 bool RosterList::Answer(const NMHDR& header, LRESULT& result) const {
   if (header.code == LVN_GETDISPINFOW) {
     auto& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
@@ -75,6 +86,21 @@ bool RosterList::Answer(const NMHDR& header, LRESULT& result) const {
     const std::string& check = roster_.PhotoCheck(tip.iItem);
     if (!check.empty()) CopyText("照片检查：" + check, tip.pszText, tip.cchTextMax);
     result = 0;
+    return true;
+  }
+  // The selected row in the system's selection colours whether or not the
+  // list has the focus: the list's own grey for an unfocused selection is
+  // too faint to show which child a photo goes to.
+  if (header.code == NM_CUSTOMDRAW) {
+    auto& draw = const_cast<NMLVCUSTOMDRAW&>(reinterpret_cast<const NMLVCUSTOMDRAW&>(header));
+    result = CDRF_DODEFAULT;
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) result = CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT &&
+        ListView_GetItemState(list_, static_cast<int>(draw.nmcd.dwItemSpec), LVIS_SELECTED)) {
+      draw.nmcd.uItemState &= ~CDIS_SELECTED;
+      draw.clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+      draw.clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+    }
     return true;
   }
   if (header.code == LVN_ODFINDITEMW) {

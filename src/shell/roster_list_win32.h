@@ -46,8 +46,12 @@ class RosterList {
   // exist changes nothing.
   void SelectRow(int row);
   void ScrollIntoView(int row);
+  // The row under a point given in `from`'s client coordinates; -1 when
+  // the point is not over a row of the list.
+  int RowAt(HWND from, POINT at) const;
 
-  // Answers the list's questions about its rows (texts, type-to-find);
+  // Answers the list's questions about its rows (texts, type-to-find,
+  // how the selected row is drawn);
   // true when `header` was one of them, with the answer in `result`.
   bool Answer(const NMHDR& header, LRESULT& result) const;
   // True when a LVN_ITEMCHANGED notification moved the focus mark to a row

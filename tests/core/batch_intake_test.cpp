@@ -240,5 +240,29 @@ TEST(BatchRun, QueueHandsOutMatchedFilesUntilCancelled) {
   EXPECT_EQ(BatchSummary(items, false), "完成：保存 1 张，2 张需要您处理，1 张已有照片未覆盖。");
 }
 
+TEST(BatchDrop, SeveralFilesOfOneFolderGoAsThatFolderAndTheirNames) {
+  using Names = std::vector<std::string>;
+  const struct {
+    std::vector<std::string> paths;
+    std::optional<DroppedFiles> files;
+  } cases[] = {
+      {{"C:\\照片\\张三.jpg", "C:\\照片\\李四.png"}, DroppedFiles{"C:\\照片", Names{"张三.jpg", "李四.png"}}},
+      // Folder names differ only in the case of ASCII letters: one folder.
+      {{"D:\\Photos\\a.jpg", "d:\\photos\\b.jpg"}, DroppedFiles{"D:\\Photos", Names{"a.jpg", "b.jpg"}}},
+      {{"D:\\a.jpg", "D:\\b.jpg"}, DroppedFiles{"D:\\", Names{"a.jpg", "b.jpg"}}},
+      {{"C:\\一班\\a.jpg", "C:\\二班\\b.jpg"}, std::nullopt},
+      {{"C:\\照片\\a.jpg", "C:\\照片\\子\\b.jpg"}, std::nullopt},
+      {{"a.jpg", "b.jpg"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto files = FilesOfOneFolder(c.paths);
+    ASSERT_EQ(files.has_value(), c.files.has_value()) << (c.paths.empty() ? "" : c.paths.back());
+    if (!files) continue;
+    EXPECT_EQ(files->folder, c.files->folder);
+    EXPECT_EQ(files->names, c.files->names);
+  }
+}
+
 }  // namespace
 }  // namespace xj

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace xj {
 namespace {
@@ -129,6 +130,52 @@ TEST(CropCanvasZoom, RefusesPositionsAtOrBelowTheFloorAndKeepsTheZoom) {
   EXPECT_DOUBLE_EQ(small.Zoom(), 1.575);
 }
 
+// Zooming keeps the picture's point at the preview's centre (77, 94.5)
+// where it is, so the face the teacher looks at stays in view; steps back
+// to an earlier zoom end where they began, with no creeping.
+TEST(CropCanvasZoom, KeepsThePointAtThePreviewsCentre) {
+  struct Step {
+    int position;
+    int32_t offsetX, offsetY;
+  };
+  const struct {
+    const char* what;
+    struct {
+      int x, y;
+    } drag;  // the offset a drag leaves, after the zoom to `first`
+    int first;
+    std::vector<Step> steps;
+  } cases[] = {
+      // The fit of a 480 x 640 picture: the centre is its point (260.7, 320).
+      {"from the fit", {0, 0}, 0, {{200, -184, -226}, {60, -1, -2}, {120, -79, -98}, {200, -184, -226}}},
+      // Dragged at zoom 0.6 to (-30, -40): its point (178.3, 224.2).
+      {"after a drag", {-30, -40}, 120, {{180, -84, -107}, {200, -101, -130}, {120, -30, -40}}},
+      // A refused step moves nothing.
+      {"refused", {0, 0}, 0, {{59, 0, 0}, {30, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CropCanvas canvas(154, 189);
+    canvas.ShowPicture(Pattern(480, 640), false, false);
+    if (c.first) canvas.ZoomSliderMoved(c.first);
+    if (c.drag.x || c.drag.y) {
+      // From the point that the first zoom put at (0, 0).
+      canvas.PressLeft(canvas.OffsetX(), canvas.OffsetY());
+      canvas.MoveMouse(c.drag.x, c.drag.y);
+      canvas.ReleaseLeft();
+    }
+    for (const Step& step : c.steps) {
+      canvas.ZoomSliderMoved(step.position);
+      EXPECT_EQ(canvas.OffsetX(), step.offsetX) << step.position;
+      EXPECT_EQ(canvas.OffsetY(), step.offsetY) << step.position;
+      // The pixel at the centre shows that point of the picture (its blue is
+      // the picture's column, within the scaling's averaging).
+      const int column = TruncToInt((77.5 - canvas.OffsetX()) / canvas.Zoom()) % 256;
+      EXPECT_NEAR(canvas.Pixels().At(77, 94).b, column, 2) << step.position;
+    }
+  }
+}
+
 TEST(CropCanvasDrag, MovesThePicture) {
   CropCanvas canvas(154, 189);
   canvas.ShowPicture(Pattern(154, 189), false, false);
@@ -221,6 +268,38 @@ TEST(CropCanvasContent, FollowsWhatThePixelsShow) {
   canvas.ClearPreview();
   canvas.ZoomSliderMoved(150);
   EXPECT_EQ(canvas.Content(), PreviewContent::kNothing);
+}
+
+// A saved photo shown for its student stays the saved photo until the
+// teacher changes how it is framed; then saving writes a new photo.
+TEST(CropCanvasContent, ASavedPhotoBecomesANewPhotoAtItsFirstChange) {
+  const struct {
+    const char* what;
+    std::function<void(CropCanvas&)> act;
+    PreviewContent after;
+  } cases[] = {
+      {"a press and release", [](CropCanvas& c) { c.PressLeft(5, 5), c.MoveMouse(5, 5), c.ReleaseLeft(); },
+       PreviewContent::kSaved},
+      {"a refused zoom", [](CropCanvas& c) { c.ZoomSliderMoved(c.ZoomFloor()); }, PreviewContent::kSaved},
+      {"a drag", [](CropCanvas& c) { c.PressLeft(5, 5), c.MoveMouse(9, 5), c.ReleaseLeft(); },
+       PreviewContent::kPhoto},
+      {"a zoom", [](CropCanvas& c) { c.ZoomSliderMoved(c.ZoomFloor() + 1); }, PreviewContent::kPhoto},
+      {"a turn", [](CropCanvas& c) { c.TurnPicture(1); }, PreviewContent::kPhoto},
+      {"a framing", [](CropCanvas& c) { c.Place(0.5, -3, -4); }, PreviewContent::kPhoto},
+      {"another background", [](CropCanvas& c) { c.SwapPicture(Pattern(300, 400, 9)); }, PreviewContent::kPhoto},
+  };
+  for (const auto& c : cases) {
+    CropCanvas canvas(154, 189);
+    canvas.ShowPicture(Pattern(300, 400), false, true, PreviewContent::kSaved);
+    ASSERT_EQ(canvas.Content(), PreviewContent::kSaved);
+    c.act(canvas);
+    EXPECT_EQ(canvas.Content(), c.after) << c.what;
+    // Cleared by a save and painted again, it is still what it was.
+    canvas.ClearPreview();
+    canvas.PressLeft(0, 0), canvas.MoveMouse(0, 0), canvas.ReleaseLeft();
+    canvas.Redraw();
+    EXPECT_EQ(canvas.Content(), c.after) << c.what;
+  }
 }
 
 TEST(ScaledPicture, AveragesTheAreaEachPixelCovers) {

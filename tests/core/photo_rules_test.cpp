@@ -26,6 +26,14 @@ TEST(SizeWindow, RoundsHalvesUpAndExcludesBothBounds) {
   EXPECT_FALSE(InSizeWindow(30, 60, 10));  // a minimum not below the maximum fails everything
 }
 
+TEST(ReplaceQuestion, NamesTheFileAndWhenItWasSaved) {
+  EXPECT_EQ(ReplaceQuestion("110101200901010011.jpg", LocalTime{2024, 5, 1, 8, 7, 59}),
+            "这位学生已有照片“110101200901010011.jpg”，2024-05-01 08:07保存。\n"
+            "要用预览中的照片替换它吗？选“否”保留原来的照片。");
+  EXPECT_EQ(ReplaceQuestion("张三1.jpg", std::nullopt),
+            "这位学生已有照片“张三1.jpg”。\n要用预览中的照片替换它吗？选“否”保留原来的照片。");
+}
+
 TEST(DroppedFileKind, JudgesTheNameByItsLastExtension) {
   const struct {
     const char* name;
@@ -54,8 +62,8 @@ TEST(DroppedFileKind, JudgesTheNameByItsLastExtension) {
 TEST(PhotoNames, RefusalAndDialogNameWhatIsTaken) {
   EXPECT_EQ(RefusedDropMessage(), "软件不支持您拖入的文件类型。可以拖入的照片：.jpg .jpeg .jfif .png .bmp .heic .heif .webp。");
   EXPECT_EQ(PhotoDialogFilter(),
-            "*.jpg|*.jpg|*.png|*.png|*.gif|*.gif|*.heic|*.heic|*.webp|*.webp|"
-            "所有图片|*.jpg;*.jpeg;*.jfif;*.jpe;*.png;*.gif;*.bmp;*.ico;*.cur;*.pcx;*.heic;*.heif;*.webp");
+            "所有图片|*.jpg;*.jpeg;*.jfif;*.jpe;*.png;*.gif;*.bmp;*.ico;*.cur;*.pcx;*.heic;*.heif;*.webp|"
+            "*.jpg|*.jpg|*.png|*.png|*.gif|*.gif|*.heic|*.heic|*.webp|*.webp");
 }
 
 // Each name in the table stands for the format such a file holds: a file

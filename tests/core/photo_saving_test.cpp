@@ -116,6 +116,26 @@ TEST_F(SavePhotoTest, AutomaticCompressionSearchesTheWindowOrSaysWhyNot) {
   EXPECT_NE(unreachable.outOfReach.find("最高质量"), std::string::npos) << unreachable.outOfReach;
 }
 
+// A save outside the window advises another ratio (an empty outOfReach)
+// only when some ratio reaches the window.
+TEST_F(SavePhotoTest, AFailedSaveToldWhetherAnotherRatioWouldReachTheWindow) {
+  const struct {
+    int64_t minimum, maximum;
+    int quality;
+    bool ratioHelps;
+  } cases[] = {
+      {400, 500, 100, false},  // more than any quality gives
+      {400, 500, 50, false},
+      {0, 1, 10, false},       // less than any quality gives
+      {10, 20, 100, true},     // a lower quality lands inside
+  };
+  for (const auto& c : cases) {
+    const SavedPhoto saved = SavePhoto(Save(c.minimum, c.maximum, c.quality), bin.recycler());
+    ASSERT_FALSE(saved.kept) << c.minimum;
+    EXPECT_EQ(saved.outOfReach.empty(), c.ratioHelps) << c.minimum << " " << saved.outOfReach;
+  }
+}
+
 TEST_F(SavePhotoTest, AFolderThatCannotBeWrittenIsNoSave) {
   PhotoSave save = Save(1, 500);
   save.target = JoinPath(dir / "no such folder", "x.jpg");

@@ -59,7 +59,7 @@ TEST(QualitySearchTest, SaysWhichEndOfTheWindowCannotBeReached) {
     std::string text;
   } cases[] = {
       {&blank, 10, 60, "最高质量也只有" + std::to_string(blankLargest) + "KB，小于最小值10KB"},
-      {&noisy, 0, 3, "最低质量仍有" + std::to_string(noisySmallest) + "KB，大于最大值3KB"},
+      {&noisy, 0, 2, "最低质量仍有" + std::to_string(noisySmallest) + "KB，大于最大值2KB"},
       {&noisy, 0, 500, ""},  // reachable: nothing to say
   };
   for (const auto& c : cases) {
@@ -68,6 +68,29 @@ TEST(QualitySearchTest, SaysWhichEndOfTheWindowCannotBeReached) {
     EXPECT_EQ(search.choice.has_value(), c.text.empty());
     EXPECT_EQ(OutOfReachText(search, c.minimum, c.maximum), c.text);
   }
+}
+
+// The window judges whole KB: where the whole number would read as the
+// limit itself, the size has one decimal, and says how it was counted
+// when the decimals lie on the window's side of the limit.
+TEST(QualitySearchTest, TellsASizeBesideTheLimitItFailed) {
+  const struct {
+    uint64_t bytes;
+    int64_t limit;
+    bool belowMinimum;
+    const char* text;
+  } cases[] = {
+      {3072, 10, true, "3KB，小于最小值10KB"},
+      {9830, 10, true, "9.6KB，小于最小值10KB"},
+      {10200, 10, true, "9.9KB，小于最小值10KB"},  // 9.96 would round to 10.0
+      {10240, 10, true, "10.0KB，按整KB计为10KB，须大于最小值10KB"},
+      {10547, 10, true, "10.3KB，按整KB计为10KB，须大于最小值10KB"},
+      {76800, 60, false, "75KB，大于最大值60KB"},
+      {61850, 60, false, "60.4KB，大于最大值60KB"},
+      {61450, 60, false, "60.1KB，大于最大值60KB"},  // 60.01 would round to 60.0
+      {61000, 60, false, "59.6KB，按整KB计为60KB，须小于最大值60KB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SizeAgainstLimit(c.bytes, c.limit, c.belowMinimum), c.text) << c.bytes;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "harness.h"
 #include "photo/photo_rules.h"
 #include "photo/picture.h"
+#include "roster/batch_intake.h"
 #include "shell/control_ids.h"
 #include "support/fixture.h"
 
@@ -205,6 +206,33 @@ TEST_F(Batch, AFolderEndsEachFileInItsStateAndKeepsWhatWasSaved) {
   PostMessageW(window, WM_CLOSE, 0, 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); }));
   EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(app_.Window()) != FALSE; }));
+}
+
+TEST_F(Batch, SeveralFilesDroppedAtOnceOpenTheBatchWithThem) {
+  AddStudents({{"1", "张三", "男", "110101200901010011"}, {"2", "李四", "女", "11010120090101002X"}});
+  ASSERT_TRUE(EnsureDirectory(dir_ / "手机照片"));
+  for (const char* name : {"张三.jpg", "李四.jpg", "王五.jpg"}) dir_.Write(std::string("手机照片\\") + name, Face("hopper.jpg"));
+  app_.DropFiles({dir_ / "手机照片\\张三.jpg", dir_ / "手机照片\\李四.jpg"});
+  HWND window = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (window = app_.FindWindowOfClass(批量窗口::kClassName)) != nullptr; }));
+  const auto rows = Rows(window);
+  EXPECT_EQ(rows.size(), 2u) << "only the files dropped, not the whole folder";
+  EXPECT_EQ(rows.at("张三.jpg")[0], "1 张三");
+  EXPECT_EQ(rows.at("李四.jpg")[0], "2 李四");
+  EXPECT_EQ(Label(window, 批量窗口::文件夹标签), "拖入的2个文件，在文件夹：" + (dir_ / "手机照片"));
+  EXPECT_EQ(app_.SelectedRosterRow(), -1) << "no student was given a photo";
+  app_.Click(window, 批量窗口::关闭按钮);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(window); }));
+
+  // Files of two folders are not one batch: the teacher is told what works.
+  ASSERT_TRUE(EnsureDirectory(dir_ / "另一个"));
+  dir_.Write("另一个\\王五.jpg", Face("hopper.jpg"));
+  app_.DropFiles({dir_ / "手机照片\\张三.jpg", dir_ / "另一个\\王五.jpg"});
+  const auto box = app_.WaitMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, kDropOneFolder);
+  box->Press(IDOK);
+  EXPECT_FALSE(app_.FindWindowOfClass(批量窗口::kClassName));
 }
 
 TEST_F(Batch, CancelLeavesOnlyCompleteJudgedPhotos) {

@@ -1,6 +1,7 @@
 // The camera window in the real program: camera mode and file mode, the
 // grab into the preview and its temporary file. Wine has no capture
-// driver, so the picture area stays empty (black) and a grab takes that.
+// driver: the picture area says so and 截图 is disabled, so the tests hand
+// the window 截图's command themselves to try the grab, of a black frame.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -76,10 +77,7 @@ class Camera : public testing::Test {
     app_.Settle();
     return camera;
   }
-  void Grab(HWND camera) {
-    app_.Click(camera, camera::截图按钮);
-    app_.Settle();
-  }
+  void Grab(HWND camera) { app_.Command(camera, camera::截图按钮); }
   bool CameraClosed() {
     return WaitUntil([&] { return app_.Windows(kCameraCaption).empty(); });
   }
@@ -127,7 +125,18 @@ TEST_F(Camera, OpensOnceBesideTheMainWindowInCameraMode) {
   EXPECT_EQ(app_.Windows(kCameraCaption), std::vector<HWND>{camera});
   EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == camera; }));
 
-  // Without a driver there is no source dialog: the teacher is told why.
+  // Without a driver the picture says so, there is nothing to grab, and
+  // there is no source dialog: the teacher is told why.
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(camera, camera::截图按钮)));
+  HWND canvas = GetDlgItem(picture, camera::画板1);
+  EXPECT_EQ(app_.Text(canvas), kNoCameraPicture);
+  std::string words = kNoCameraPicture;
+  std::erase(words, '\n');
+  EXPECT_EQ(MissingGlyphs(words), std::vector<size_t>{});
+  EXPECT_TRUE(app_.Shows(canvas, [](const auto& px) {
+    return std::any_of(px.begin(), px.end(), [](uint8_t c) { return c > 200; });
+  })) << "the text shows on the black area";
+  EXPECT_TRUE(app_.Screenshot(ArtifactPath("camera_without_camera.bmp"), camera));
   app_.Click(camera, camera::摄像头设置);
   const auto box = app_.WaitMessageBox();
   ASSERT_TRUE(box);
@@ -156,8 +165,7 @@ TEST_F(Camera, AGrabShowsTheAreaAsA640x480FrameFittedToThePreview) {
   EXPECT_EQ(h.height, 480);
   EXPECT_EQ(h.bitCount, 24);
   EXPECT_EQ(h.pixelBytes, 640u * 3 * 480);
-  EXPECT_TRUE(AllBlack(frame));
-  EXPECT_TRUE(app_.Shows(GetDlgItem(camera, camera::摄像头图片框), kAllBlack)) << "the grab is what the area shows";
+  EXPECT_TRUE(AllBlack(frame)) << "no frame came: the grab is black, not the area's words";
 
   EXPECT_EQ(app_.SliderPosition(滑块条1), kFrameFitPosition);
   EXPECT_TRUE(app_.Shows(画板1, kAllBlack)) << "252 x 189 at (0, 0) covers the whole preview";
@@ -182,7 +190,15 @@ TEST_F(Camera, TheFrameIsDrawn252x189FromTheTopLeft) {
   ASSERT_TRUE(camera);
   Grab(camera);
   const auto clearBySaving = [&] {
+    // From the second save on, the student has a photo: replacing it asks.
+    const bool replacing = dir_.Exists("images\\110101200901010011.jpg");
     app_.Click(保存照片);
+    if (replacing) {
+      const auto box = app_.WaitMessageBox();
+      if (!box) return false;
+      EXPECT_EQ(box->title, "请您确认：") << box->text;
+      box->Press(IDYES);
+    }
     return app_.Shows(画板1, [](const auto& px) { return PixelIs(px, 0, 0, kPreviewBackground); });
   };
 

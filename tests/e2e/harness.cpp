@@ -273,6 +273,10 @@ void App::Click(HWND window, int id) const {
   PostMessageW(GetDlgItem(window, id), BM_CLICK, 0, 0);
   Settle();
 }
+void App::Command(HWND window, int id) const {
+  PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+  Settle();
+}
 bool App::IsEnabled(int id) const { return IsWindowEnabled(Control(id)); }
 bool App::IsVisible(int id) const { return IsWindowVisible(Control(id)); }
 bool App::IsChecked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
@@ -385,6 +389,18 @@ bool App::RosterRowVisible(int row) const {
 
 void App::ClickRosterRow(int row) const { ClickListRow(Control(信息列表框), row); }
 
+POINT App::RosterRowPoint(int row) const {
+  HWND list = Control(信息列表框);
+  RemoteBuffer remote(process_.hProcess, sizeof(RECT));
+  RECT rect{LVIR_BOUNDS, 0, 0, 0};
+  remote.Write(0, &rect, sizeof rect);
+  SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(remote.At<void>(0)));
+  remote.Read(0, &rect, sizeof rect);
+  POINT middle{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  MapWindowPoints(list, window_, &middle, 1);
+  return middle;
+}
+
 void App::ClickListRow(HWND list, int row) const {
   RemoteBuffer remote(process_.hProcess, sizeof(RECT));
   RECT rect{LVIR_LABEL, 0, 0, 0};
@@ -433,7 +449,7 @@ bool App::Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& 
   return Shows(Control(id), wanted);
 }
 
-void App::DropFiles(const std::vector<std::string>& paths, bool wait) const {
+void App::DropFiles(const std::vector<std::string>& paths, bool wait, POINT at) const {
   // A DROPFILES block in the program's memory serves as the drop handle:
   // the shell's functions read a fixed block through its address.
   std::wstring names;
@@ -441,6 +457,7 @@ void App::DropFiles(const std::vector<std::string>& paths, bool wait) const {
   names += L'\0';
   DROPFILES header{};
   header.pFiles = sizeof header;
+  header.pt = at;
   header.fWide = TRUE;
   const size_t size = sizeof header + names.size() * sizeof(wchar_t);
   void* remote = VirtualAllocEx(process_.hProcess, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);

@@ -134,6 +134,10 @@ class App {
   void Click(int id) const;
   // Clicks a button of another window of the program.
   void Click(HWND window, int id) const;
+  // Hands a window of the program a button's click command, as the button
+  // sends it, whether or not the button is enabled: for what a disabled
+  // button would do where the machine lacks a device (a camera).
+  void Command(HWND window, int id) const;
   bool IsEnabled(int id) const;
   bool IsVisible(int id) const;
   bool IsChecked(int id) const;
@@ -186,10 +190,13 @@ class App {
   bool Shows(HWND control, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
   bool Shows(int id, const std::function<bool(const std::vector<uint8_t>&)>& wanted) const;
 
-  // Drops files on the main window, as the desktop shell does; without
-  // `wait`, returns before the program has handled the drop, so that a
-  // second one can follow as closely as a quick hand gives it.
-  void DropFiles(const std::vector<std::string>& paths, bool wait = true) const;
+  // Drops files on the main window, as the desktop shell does, at `at` in
+  // its client coordinates (the corner by default, over no control);
+  // without `wait`, returns before the program has handled the drop, so
+  // that a second one can follow as closely as a quick hand gives it.
+  void DropFiles(const std::vector<std::string>& paths, bool wait = true, POINT at = {0, 0}) const;
+  // The middle of a roster row, in the main window's client coordinates.
+  POINT RosterRowPoint(int row) const;
 
   // The program's open-file dialog: waits for it, then opens `path`, or
   // cancels when `path` is empty. False when no dialog appeared.

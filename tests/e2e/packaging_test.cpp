@@ -213,7 +213,13 @@ TEST_F(Packaging, NeedsAPassingCheckSinceTheLastChange) {
   // A new photo of the first student: the check no longer holds.
   dir_->Write("images\\" + FileOf(kClass[0]), PixelCanvas(300, 400, {40, 90, 200}).ToBmp());
   app_->ClickRosterRow(0);
+  // Shown for its student, the photo is saved again only once it is changed.
+  app_->Drag(画板1, {50, 50}, {51, 50});
   app_->Click(保存照片);
+  const auto replace = app_->WaitMessageBox();
+  ASSERT_TRUE(replace);
+  EXPECT_EQ(replace->title, "请您确认：");
+  replace->Press(IDYES);
   ExpectBox("照片没有铺满，空白处将保存为底色。是否继续保存？", "请您确认：", IDYES);
   ASSERT_TRUE(WaitUntil([&] { return app_->RosterStatus(0) == "合格"; }));
   ASSERT_TRUE(app_->IsEnabled(制压缩包));

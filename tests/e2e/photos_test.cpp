@@ -6,6 +6,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 #include "photo/jpeg_writer.h"
@@ -137,11 +138,20 @@ TEST_F(Photos, AFailedSaveKeepsTheEarlierGoodPhoto) {
   ASSERT_FALSE(good.empty());
 
   app_.ClickRosterRow(0);
+  app_.DropFiles({dir_ / "photo.bmp"});
   app_.DragSlider(压缩比滑块条, 10);
   SetWindow("100", "200");
   app_.Click(保存照片);
-  ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
-  EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "不合格"; }));
+  auto box = Box();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->title, "请您确认：") << "replacing the saved photo asks first";
+  box->Press(IDYES);
+  // No ratio reaches 100 KB: the size is told, not a ratio to try.
+  box = Box();
+  ASSERT_TRUE(box);
+  EXPECT_TRUE(box->text.starts_with("最高质量也只有") && box->text.ends_with("，小于最小值100KB")) << box->text;
+  box->Press(IDOK);
+  EXPECT_TRUE(WaitUntil([&] { return app_.RosterCell(0, 4) == "不合格"; }));
   EXPECT_EQ(Photo("110101200901010011"), good);
   EXPECT_EQ(dir_.Read("images\\110101200901010011.jpg.tmp"), std::nullopt);
   EXPECT_EQ(app_.SelectedRosterRow(), 0);
@@ -286,6 +296,10 @@ TEST_F(Photos, APhotoHeldOpenElsewhereIsSaidToBeInUse) {
   app_.ClickRosterRow(0);
   app_.DropFiles({dir_ / "photo.bmp"});
   app_.Click(保存照片);
+  const auto replace = Box();
+  ASSERT_TRUE(replace);
+  EXPECT_EQ(replace->title, "请您确认：") << "the student has a photo: replacing it asks";
+  replace->Press(IDYES);
   ExpectBox("照片文件“110101200901010011.jpg”正被其他程序使用，请关闭该程序后重新保存。", "提示！");
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "不合格"; }));
 
@@ -312,7 +326,8 @@ TEST_F(Photos, ABlackCameraFrameThatFailsIsSaidToBeBlack) {
     return camera != nullptr;
   }));
   app_.Settle();
-  app_.Click(camera, camera::截图按钮);
+  // 截图 is disabled without a camera: its command is handed over.
+  app_.Command(camera, camera::截图按钮);
   ASSERT_TRUE(WaitUntil([&] { return dir_.Exists(kCameraTemporaryFile); }));
   app_.Click(保存照片);
   ExpectBox("摄像头只送来了全黑的画面，请检查摄像头后重新拍照。", "提示！");
@@ -389,8 +404,7 @@ TEST_F(Photos, DropsOfOtherKindsAreRefused) {
   for (const std::vector<std::string>& drop : std::vector<std::vector<std::string>>{{dir_ / "photo.jpe"},
                                                                                     {dir_ / "photo.gif"},
                                                                                     {dir_ / "photo"},
-                                                                                    {"D:\\a.b\\photo"},
-                                                                                    {dir_ / "1.jpg", dir_ / "2.jpg"}}) {
+                                                                                    {"D:\\a.b\\photo"}}) {
     app_.DropFiles(drop);
     ExpectBox("软件不支持您拖入的文件类型。可以拖入的照片：.jpg .jpeg .jfif .png .bmp .heic .heif .webp。", "提示：");
   }
@@ -463,6 +477,34 @@ TEST_F(Photos, TheFileDialogShowsTheChosenFileAndCancelStillHoldsPackagingBack) 
   app_.Click(选择照片);
   ASSERT_TRUE(app_.AnswerFileDialog(""));
   EXPECT_FALSE(app_.IsEnabled(制压缩包));
+}
+
+// The dialog opens on every picture the program reads, and on the filter
+// chosen last once the teacher has chosen another.
+TEST_F(Photos, TheFileDialogOffersEveryPictureFirstAndKeepsTheFilterChosen) {
+  dir_.Write("chosen.png", PatternBmp(320, 378, 5));  // pictures are known by content
+  const auto filter = [&]() -> HWND {
+    HWND dialog = nullptr;
+    WaitUntil([&] { return (dialog = app_.FindWindowOfClass(L"#32770")) != nullptr; });
+    return dialog ? GetDlgItem(dialog, 0x470) : nullptr;  // the dialog's file-type box
+  };
+  app_.Click(选择照片);
+  HWND types = filter();
+  ASSERT_TRUE(types);
+  EXPECT_EQ(app_.Text(types), "所有图片");
+  // Picked as a click in the open list does it: the choice, then its end.
+  SendMessageW(types, CB_SETCURSEL, 2, 0);
+  for (const WORD code : {CBN_SELCHANGE, CBN_SELENDOK})
+    PostMessageW(GetParent(types), WM_COMMAND, MAKEWPARAM(0x470, code), reinterpret_cast<LPARAM>(types));
+  app_.Settle();
+  ASSERT_EQ(app_.Text(types), "*.png");
+  ASSERT_TRUE(app_.AnswerFileDialog(dir_ / "chosen.png"));
+
+  app_.Click(选择照片);
+  types = filter();
+  ASSERT_TRUE(types);
+  EXPECT_EQ(app_.Text(types), "*.png");
+  ASSERT_TRUE(app_.AnswerFileDialog(""));
 }
 
 TEST_F(Photos, TheOneClickCheckJudgesEveryRow) {
@@ -589,9 +631,9 @@ TEST_F(Photos, ClearingMovesThePhotosToTheRecycleBinOnlyAfterOkAndKeepsReadOnlyO
   EXPECT_TRUE(InRecycleBin(marker));
 }
 
-// A photo saved over another sends the old one to the Recycle Bin, without
-// a question, so a replaced photo can be brought back; a save that fails
-// keeps the old photo where it is.
+// A photo saved over another, once the teacher agrees, sends the old one
+// to the Recycle Bin, so a replaced photo can be brought back; a save that
+// fails keeps the old photo where it is.
 TEST_F(Photos, SavingOverAPhotoSendsTheOldOneToTheRecycleBin) {
   const std::string id = "1101012009" + std::to_string(10000000 + GetTickCount64() % 90000000);
   ASSERT_TRUE(app_.PutRoster({{"1", "李四", "女", id}}));
@@ -603,6 +645,10 @@ TEST_F(Photos, SavingOverAPhotoSendsTheOldOneToTheRecycleBin) {
   SetWindow("1", "3");  // only 2 KB passes: the old photo stays, not binned
   app_.DropFiles({dir_ / "portrait.bmp"});
   app_.Click(保存照片);
+  auto box = Box();
+  ASSERT_TRUE(box);
+  EXPECT_NE(box->text.find(id + ".jpg"), std::string::npos) << box->text;
+  box->Press(IDYES);
   ExpectBox("转换后的照片不合格，请修改压缩比后重新保存！", "提示！");
   EXPECT_EQ(dir_.Read("images\\" + id + ".jpg"), old);
   EXPECT_FALSE(InRecycleBin(id + ".jpg"));
@@ -610,6 +656,8 @@ TEST_F(Photos, SavingOverAPhotoSendsTheOldOneToTheRecycleBin) {
   SetWindow("1", "500");
   app_.DropFiles({dir_ / "portrait.bmp"});
   app_.Click(保存照片);
+  ExpectBox(ReplaceQuestion(id + ".jpg", FileModifiedTime(dir_ / ("images\\" + id + ".jpg"))).c_str(), "请您确认：",
+            IDYES);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
   EXPECT_FALSE(app_.WaitMessageBox(300ms));
   const auto saved = dir_.Read("images\\" + id + ".jpg");

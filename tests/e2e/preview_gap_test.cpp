@@ -67,16 +67,16 @@ TEST_F(PreviewGap, ADragToEveryEdgeAndAZoomLeaveOnlyPictureAndBackground) {
   // band on the right, where the sample used to show.
   app_.DropFiles({dir_ / "picture.bmp"});
   ExpectShown({0, 0, 141, 189});
-  app_.DragSlider(滑块条1, 120);  // zoom 0.6: 180 x 240
-  ExpectShown({0, 0, 180, 240});
+  app_.DragSlider(滑块条1, 120);  // zoom 0.6 about the centre: 180 x 240
+  ExpectShown({-21, -26, 180, 240});
   const struct {
     POINT from, to;
     Placed at;
   } drags[] = {
-      {{10, 100}, {70, 100}, {60, 0, 180, 240}},      // the left edge
-      {{150, 100}, {10, 100}, {-80, 0, 180, 240}},    // the right edge
-      {{10, 10}, {60, 100}, {-30, 90, 180, 240}},     // the top edge
-      {{50, 180}, {50, 5}, {-30, -85, 180, 240}},     // the bottom edge
+      {{10, 100}, {70, 100}, {39, -26, 180, 240}},     // the left edge
+      {{150, 100}, {10, 100}, {-101, -26, 180, 240}},  // the right edge
+      {{10, 10}, {60, 100}, {-51, 64, 180, 240}},      // the top edge
+      {{50, 180}, {50, 5}, {-51, -111, 180, 240}},     // the bottom edge
   };
   for (const auto& d : drags) {
     app_.Drag(画板1, d.from, d.to);
@@ -84,9 +84,9 @@ TEST_F(PreviewGap, ADragToEveryEdgeAndAZoomLeaveOnlyPictureAndBackground) {
   }
   app_.DragSlider(滑块条1, 40);  // below the fit: refused, the zoom stays
   EXPECT_EQ(app_.SliderPosition(滑块条1), 94);
-  ExpectShown({-30, -85, 180, 240});
-  app_.DragSlider(滑块条1, 95);  // back down to the fit
-  ExpectShown({-30, -85, 142, 190});
+  ExpectShown({-51, -111, 180, 240});
+  app_.DragSlider(滑块条1, 95);  // back down to the fit, about the centre
+  ExpectShown({-24, -68, 142, 190});
 
   // 否 files nothing; 是 files the photo with its gap as background.
   app_.Click(保存照片);
@@ -102,6 +102,39 @@ TEST_F(PreviewGap, ADragToEveryEdgeAndAZoomLeaveOnlyPictureAndBackground) {
   box->Press(IDYES);
   EXPECT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
   EXPECT_TRUE(dir_.Exists("images\\110101200901010011.jpg"));
+}
+
+// A portrait whose face, a red disc, sits where the fit puts the preview's
+// centre: zooming in to the picture's own pixels keeps it in view.
+TEST_F(PreviewGap, ZoomKeepsTheFaceInView) {
+  constexpr int kFaceX = 163, kFaceY = 200, kRadius = 30;  // (77, 94.5) at the fit's zoom 0.4725
+  std::vector<uint8_t> px(300 * 400 * 4);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const bool face = (x - kFaceX) * (x - kFaceX) + (y - kFaceY) * (y - kFaceY) <= kRadius * kRadius;
+      uint8_t* p = &px[(static_cast<size_t>(y) * 300 + x) * 4];
+      p[0] = face ? 30 : 180, p[1] = face ? 30 : 180, p[2] = face ? 220 : 180, p[3] = 255;
+    }
+  PixelCanvas portrait(300, 400, {0, 0, 0});
+  portrait.Paste(px.data(), 300, 400, 300 * 4, 0, 0);
+  dir_.Write("portrait.bmp", portrait.ToBmp());
+  app_.DropFiles({dir_ / "portrait.bmp"});
+  ASSERT_EQ(app_.SliderPosition(滑块条1), 94);
+  const auto faceAround = [](int within) {
+    return [within](const std::vector<uint8_t>& shown) {
+      for (const POINT at : {POINT{77, 94}, POINT{77 - within, 94}, POINT{77 + within, 94}, POINT{77, 94 - within},
+                             POINT{77, 94 + within}})
+        if (!Near(ScreenPixel(shown, at.x, at.y), {220, 30, 30}, 12)) return false;
+      return true;
+    };
+  };
+  ASSERT_TRUE(app_.Shows(画板1, faceAround(12)));
+  for (const int position : {120, 160, 200}) {
+    app_.DragSlider(滑块条1, position);
+    // At zoom z the face's radius is 30 z pixels: 18 at 120, 30 at 200.
+    EXPECT_TRUE(app_.Shows(画板1, faceAround(position * kRadius / 200 - 4))) << position;
+  }
+  EXPECT_TRUE(app_.Screenshot(ArtifactPath("zoom_about_centre.bmp")));
 }
 
 TEST_F(PreviewGap, FastModeAsksTooAndACoveringPictureIsNotAsked) {

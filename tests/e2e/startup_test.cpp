@@ -104,6 +104,24 @@ TEST(Startup, CountsOnWhateverTheSettingsFileHolds) {
   }
 }
 
+// The class name goes into the archive's name and the follow-up texts: a
+// restart must not bring back the window's own name.
+TEST(Startup, TheClassNameSurvivesARestart) {
+  RunDirectory dir;
+  {
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    EXPECT_EQ(app.Text(班级名称), "2019级一班");
+    app.SetText(班级名称, "");
+    app.Type(班级名称, "2024级三班");
+    ASSERT_TRUE(app.CloseWithOk());
+  }
+  EXPECT_NE(dir.Read("设置.kym")->find(Gbk("班级名称=2024级三班\r\n")), std::string::npos) << "one key";
+  App again(dir);
+  ASSERT_TRUE(again.Window());
+  EXPECT_EQ(again.Text(班级名称), "2024级三班");
+}
+
 TEST(Startup, PassesOverAFileNamedImagesAndKeepsAnExistingPhotoFolder) {
   RunDirectory blocked;
   blocked.Write("images", "not a folder");

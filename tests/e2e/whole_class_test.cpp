@@ -99,7 +99,9 @@ class WholeClass : public testing::Test {
     app_->DragSlider(滑块条1, app_->SliderPosition(滑块条1) + 20);
     std::vector<uint8_t> zoomed;
     EXPECT_TRUE(app_->Shows(画板1, [&](const auto& px) { return (zoomed = px) != fitted; }));
-    app_->Drag(画板1, {77, 94}, {60, 80});
+    // The zoom keeps the centre: a narrow portrait's right edge comes near
+    // the preview's, so the drag goes right and down, keeping it covered.
+    app_->Drag(画板1, {60, 80}, {77, 94});
     EXPECT_TRUE(app_->Shows(画板1, [&](const auto& px) { return px != zoomed; }));
     app_->Click(保存照片);
     ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterStatus(row);
@@ -137,7 +139,8 @@ class WholeClass : public testing::Test {
       return camera != nullptr;
     }));
     app_->Settle();
-    app_->Click(camera, camera::截图按钮);
+    // 截图 is disabled without a camera: its command is handed over.
+    app_->Command(camera, camera::截图按钮);
     ASSERT_TRUE(WaitUntil([&] { return dir_.Exists(kCameraTemporaryFile); }));
     app_->Click(保存照片);
     ASSERT_TRUE(Verdict(row, "合格")) << app_->RosterStatus(row);

@@ -553,7 +553,7 @@ TEST_F(KillTest, CameraGrabs) {
                     const auto windows = app.Windows(kCameraCaption);
                     if (windows.empty()) return;
                     for (int i = 0; i < 8 && app.IsRunning(); ++i) {
-                      app.Click(windows.front(), camera::截图按钮);
+                      app.Command(windows.front(), camera::截图按钮);  // disabled without a camera
                       app.Settle();
                     }
                   }});

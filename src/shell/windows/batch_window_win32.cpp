@@ -22,11 +22,14 @@ constexpr const char* kTitle = "批量导入照片";
 
 enum Column { kFile, kStudent, kHow, kResult, kCheck };
 
-// Every file with its first bytes: a picture is known by its content.
-std::vector<FolderEntry> PictureFiles(const std::string& folder) {
+// Every file (or every one of `only`) with its first bytes: a picture is
+// known by its content.
+std::vector<FolderEntry> PictureFiles(const std::string& folder, const std::vector<std::string>& only) {
   std::vector<FolderEntry> files;
-  for (const FolderFile& file : FilesIn(folder).value_or(std::vector<FolderFile>{}))
+  for (const FolderFile& file : FilesIn(folder).value_or(std::vector<FolderFile>{})) {
+    if (!only.empty() && std::find(only.begin(), only.end(), file.name) == only.end()) continue;
     files.push_back({file.name, ReadFileHead(folder + "\\" + file.name, kFileHeadSize).value_or("")});
+  }
   std::sort(files.begin(), files.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return files;
 }
@@ -64,18 +67,20 @@ std::string PickFolder(HWND owner) {
   return folder;
 }
 
-BatchWindow::BatchWindow(HWND owner, const std::string& folder, RosterList& roster, const Settings& settings)
-    : owner_(owner), folder_(folder), roster_(roster), settings_(settings) {
+BatchWindow::BatchWindow(HWND owner, const std::string& folder, const std::vector<std::string>& only,
+                         RosterList& roster, const Settings& settings)
+    : owner_(owner), folder_(folder), only_(only.size()), roster_(roster), settings_(settings) {
   while (!folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
   for (int row = 0; row < roster_.RowCount(); ++row)
     entries_.push_back({row, roster_.Cell(row, k序号), roster_.Cell(row, k姓名), roster_.Cell(row, k身份证号码)});
-  items_ = MatchFiles(PictureFiles(folder_), entries_);
+  items_ = MatchFiles(PictureFiles(folder_, only), entries_);
 }
 
-void BatchWindow::Run(HWND owner, HFONT font, const std::string& folder, RosterList& roster, const Settings& settings) {
+void BatchWindow::Run(HWND owner, HFONT font, const std::string& folder, const std::vector<std::string>& only,
+                      RosterList& roster, const Settings& settings) {
   const HINSTANCE instance = InstanceOf(owner);
   RegisterWindowClass(instance, 批量窗口::kClassName, Proc);
-  BatchWindow window(owner, folder, roster, settings);
+  BatchWindow window(owner, folder, only, roster, settings);
   const POINT at = CenteredOnScreen(kWidth, kHeight);
   window.hwnd_ = CreateWindowExW(0, 批量窗口::kClassName, Widen(kTitle).c_str(),
                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, at.x, at.y, kWidth, kHeight,
@@ -153,7 +158,8 @@ void BatchWindow::OnCreate(HFONT font) {
       {关闭按钮, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 552, 398, 70, 24, "关闭"},
   };
   CreateChildren(hwnd_, children, font);
-  SetText(Control(文件夹标签), "文件夹：" + folder_);
+  SetText(Control(文件夹标签),
+          only_ ? "拖入的" + std::to_string(only_) + "个文件，在文件夹：" + folder_ : "文件夹：" + folder_);
   HWND list = Control(文件列表);
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
   const std::pair<const char*, int> columns[] = {{"文件", 200}, {"学生", 130}, {"匹配", 90}, {"结果", 90}, {"照片检查", 80}};

@@ -28,15 +28,18 @@ class BatchWindow {
     bool mend = false;            // 修正
   };
 
-  // Opens the window for `folder` and returns when it is closed; the owner
-  // is disabled meanwhile.
-  static void Run(HWND owner, HFONT font, const std::string& folder, RosterList& roster, const Settings& settings);
+  // Opens the window for `folder`, or for the files `only` names in it
+  // (several files dropped at once), and returns when it is closed; the
+  // owner is disabled meanwhile.
+  static void Run(HWND owner, HFONT font, const std::string& folder, const std::vector<std::string>& only,
+                  RosterList& roster, const Settings& settings);
 
  private:
   static constexpr UINT kDoneMessage = WM_APP + 1;  // wParam: the item's index
   static constexpr UINT kWorkerEndedMessage = WM_APP + 2;
 
-  BatchWindow(HWND owner, const std::string& folder, RosterList& roster, const Settings& settings);
+  BatchWindow(HWND owner, const std::string& folder, const std::vector<std::string>& only, RosterList& roster,
+              const Settings& settings);
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnCreate(HFONT font);
@@ -60,6 +63,7 @@ class BatchWindow {
   HWND hwnd_ = nullptr;
   HWND owner_;
   std::string folder_;
+  size_t only_ = 0;  // how many files were dropped; 0 for the whole folder
   RosterList& roster_;
   Settings settings_;
   std::vector<RosterEntry> entries_;

@@ -87,6 +87,42 @@ bool DrawFrame(HDC dc, const VideoFrame& frame) {
   return drawn;
 }
 
+// The picture box and 画板1: black, with their text (when they have one)
+// in white in the middle, in the font they were given.
+LRESULT CALLBACK AreaProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETFONT: SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(wParam)); return 0;
+    case WM_GETFONT: return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+    case WM_SETTEXT: {
+      const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return result;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      std::wstring text(GetWindowTextLengthW(hwnd) + 1, L'\0');
+      const int length = GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
+      if (length > 0) {
+        RECT r{};
+        GetClientRect(hwnd, &r);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+        SetTextColor(dc, RGB(255, 255, 255));
+        SetBkMode(dc, TRANSPARENT);
+        // Centred as a block: measured first, then placed.
+        RECT block = r;
+        DrawTextW(dc, text.c_str(), length, &block, DT_CENTER | DT_NOPREFIX | DT_CALCRECT);
+        OffsetRect(&block, (r.right - block.right) / 2 - block.left, (r.bottom - block.bottom) / 2 - block.top);
+        DrawTextW(dc, text.c_str(), length, &block, DT_CENTER | DT_NOPREFIX);
+        SelectObject(dc, old);
+      }
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 PixelCanvas RenderFrame(const VideoFrame& frame) {
@@ -114,7 +150,7 @@ void CameraWindow::RegisterClasses(HINSTANCE instance) {
   RegisterWindowClass(instance, kWindowClass, Proc);
 
   WNDCLASSEXW area{sizeof area};
-  area.lpfnWndProc = DefWindowProcW;
+  area.lpfnWndProc = AreaProc;
   area.hInstance = instance;
   area.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   area.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
@@ -171,6 +207,11 @@ LRESULT CameraWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void CameraWindow::OnCreate() {
   CreateControls();
   ConnectCamera(GetDlgItem(window_, 摄像头图片框));
+  // Without a camera a grab would only bring a black picture to the student.
+  if (!connected_) {
+    SetText(GetDlgItem(GetDlgItem(window_, 摄像头图片框), 画板1), kNoCameraPicture);
+    EnableWindow(GetDlgItem(window_, 截图按钮), FALSE);
+  }
 }
 
 void CameraWindow::CreateControls() {

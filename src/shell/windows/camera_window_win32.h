@@ -19,6 +19,9 @@ namespace xj {
 
 // 摄像头设置 when no capture driver answered.
 inline constexpr char kNoCameraFound[] = "没有找到摄像头，请连接摄像头后重新打开摄像头窗口。";
+// What the picture area says when no capture driver answered; 截图 is
+// disabled then, since there is no picture to grab.
+inline constexpr char kNoCameraPicture[] = "没有找到摄像头\n\n请连接摄像头后关闭本窗口，再点“摄像头拍照”";
 
 namespace camera {
 // Control identifiers of the camera window, by the controls' own names.
