@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,10 @@ bool EnsureDirectory(const std::string& path);
 // 32-bit program's memory.
 inline constexpr size_t kLargestFileRead = size_t{256} << 20;
 std::optional<std::string> ReadFileBytes(const std::string& path);
+// What ReadFileBytes returned, as the bytes the decoders take.
+inline std::span<const uint8_t> ByteSpan(std::string_view bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
 // At most the first `limit` bytes, for telling a file's kind by its
 // content without reading all of it.
 std::optional<std::string> ReadFileHead(const std::string& path, size_t limit);

@@ -2,6 +2,7 @@
 
 #include "base/file_io.h"
 #include "base/text.h"
+#include "photo/photo_check.h"
 #include "photo/picture.h"
 #include "photo/picture_formats.h"
 #include "roster/photo_store.h"
@@ -165,7 +166,7 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 std::optional<std::string_view> PictureMimeType(std::string_view bytes) {
-  const std::string_view type = MimeTypeOf(SniffPicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}));
+  const std::string_view type = MimeTypeOf(SniffPicture(ByteSpan(bytes)));
   if (type.empty()) return std::nullopt;
   return type;
 }

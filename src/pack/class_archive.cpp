@@ -6,6 +6,7 @@
 
 #include "base/file_io.h"
 #include "base/text.h"
+#include "photo/jpeg_segments.h"
 #include "photo/photo_rules.h"
 #include "photo/picture.h"
 #include "roster/photo_store.h"
@@ -60,32 +61,6 @@ std::string Who(const Roster& roster, int row) {
 
 }  // namespace
 
-std::optional<std::pair<int, int>> JpegFrameSize(std::string_view bytes) {
-  const auto at = [&](size_t i) { return static_cast<uint8_t>(bytes[i]); };
-  if (bytes.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return std::nullopt;
-  size_t i = 2;
-  while (i + 1 < bytes.size()) {
-    if (at(i) != 0xFF) return std::nullopt;
-    const uint8_t marker = at(i + 1);
-    i += 2;
-    if (marker == 0xFF) {  // fill byte
-      --i;
-      continue;
-    }
-    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (marker == 0xD9 || marker == 0xDA || i + 2 > bytes.size()) return std::nullopt;
-    const size_t length = static_cast<size_t>(at(i) << 8 | at(i + 1));
-    if (length < 2) return std::nullopt;
-    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frame) {
-      if (length < 7 || i + 7 > bytes.size()) return std::nullopt;
-      return std::pair{at(i + 5) << 8 | at(i + 6), at(i + 3) << 8 | at(i + 4)};
-    }
-    i += length;
-  }
-  return std::nullopt;
-}
-
 PhotoCheck CheckPhotoFile(const std::string& path, const ArchiveRules& rules) {
   PhotoCheck check;
   if (!FileExists(path)) {
@@ -97,7 +72,8 @@ PhotoCheck CheckPhotoFile(const std::string& path, const ArchiveRules& rules) {
     check.fault = ArchiveFault::kUnreadable;
     return check;
   }
-  const auto frame = JpegFrameSize(*bytes);
+  const auto data = ByteSpan(*bytes);
+  const auto frame = JpegFrameSize(data);
   if (!frame) {
     check.fault = ArchiveFault::kNotJpeg;
     return check;
@@ -109,7 +85,6 @@ PhotoCheck CheckPhotoFile(const std::string& path, const ArchiveRules& rules) {
     return check;
   }
   // The header alone does not make a photo: the whole of it must decode.
-  const auto data = std::span(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
   if (ReadPicture(data).fault != PictureFault::kNone) {
     check.fault = ArchiveFault::kNotJpeg;
     return check;

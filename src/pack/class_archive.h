@@ -39,9 +39,6 @@ struct PhotoCheck {
 };
 PhotoCheck CheckPhotoFile(const std::string& path, const ArchiveRules& rules);
 
-// The pixel dimensions a JPEG's frame header gives, without decoding it.
-std::optional<std::pair<int, int>> JpegFrameSize(std::string_view bytes);
-
 struct StudentFault {
   int row = -1;
   PhotoCheck check;

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "base/seconds_since.h"
+#include "photo/face_framing.h"
 #include "photo/reused_mat_blocks.h"
 
 namespace xj {
@@ -134,6 +135,10 @@ PersonSegmenter::~PersonSegmenter() = default;
 Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& faces) const {
   Matte matte;
   if (!MayHoldAPerson(picture)) return matte;
+  if (ChooseFace(faces).outcome == FramingOutcome::kSeveralFaces) {
+    matte.verdict = MatteVerdict::kSeveralPeople;
+    return matte;
+  }
   auto start = std::chrono::steady_clock::now();
   const Face* face = StrongestRealFace(faces);
   const cv::Rect region = face ? RegionAround(*face, picture.width, picture.height)

@@ -40,6 +40,9 @@ enum class MatteVerdict {
   kNoPerson,    // the model sees (almost) nobody
   kAllPerson,   // the model takes (almost) the whole region for the person
   kCutAtSides,  // the head runs into the picture's left or right edge
+  // Two people or more: the outline of one would cut the other off along
+  // the region's straight edge, or leave half of them as a ghost.
+  kSeveralPeople,
 };
 
 // The person's outline in one picture.

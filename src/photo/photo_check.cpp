@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "photo/face_framing.h"
+#include "photo/jpeg_segments.h"
 
 namespace xj {
 namespace {
@@ -26,9 +27,6 @@ constexpr double kPi = 3.14159265358979323846;
 // every band.
 constexpr double kBusySpread = 22, kSpecksShare = 0.03;
 constexpr double kWarmthLow = 0.08, kWarmthHigh = 0.50, kRednessLow = 0.05, kRednessHigh = 0.60;
-// Below this mean spread of the channels a photo is grey: its skin has no
-// cast to speak of, only no colour.
-constexpr double kGreyPhoto = 4;
 
 const PhotoRule kRules[] = {
     {PhotoFault::kNoFace, nullptr, 0, 0},
@@ -87,7 +85,7 @@ const PhotoRule kRules[] = {
     {PhotoFault::kColourCast, &PhotoMeasures::faceRedness, kRednessLow, kRednessHigh},
     // A greyscale photo measured 0.0, the portrait 31, the same darkened
     // to 0.35 still 11.
-    {PhotoFault::kBlackAndWhite, &PhotoMeasures::colourfulness, kGreyPhoto, kInf},
+    {PhotoFault::kBlackAndWhite, &PhotoMeasures::colourfulness, kGreySpread, kInf},
     // The source was blown up by more than 1.25 times.
     {PhotoFault::kLowResolution, &PhotoMeasures::upscale, -kInf, 1.25},
     {PhotoFault::kWrongSize, nullptr, 0, 0},
@@ -207,14 +205,15 @@ struct BandSums {
   }
   // The share of pixels far from the band's median colour.
   double Specks() const {
+    if (count == 0) return 0;
+    int histogram[3][256] = {};
+    for (size_t i = 0; i < colours.size(); i += 3)
+      for (int c = 0; c < 3; ++c) ++histogram[c][colours[i + c]];
     int median[3];
     for (int c = 0; c < 3; ++c) {
-      std::vector<uint8_t> channel;
-      channel.reserve(count);
-      for (size_t i = c; i < colours.size(); i += 3) channel.push_back(colours[i]);
-      auto middle = channel.begin() + static_cast<std::ptrdiff_t>(channel.size() / 2);
-      std::nth_element(channel.begin(), middle, channel.end());
-      median[c] = *middle;
+      long seen = 0;
+      median[c] = 0;
+      while ((seen += histogram[c][median[c]]) <= count / 2) ++median[c];
     }
     long far = 0;
     for (size_t i = 0; i < colours.size(); i += 3)
@@ -261,8 +260,12 @@ std::string_view PhotoFaultText(PhotoFault fault) {
 
 std::span<const PhotoRule> PhotoRules() { return kRules; }
 
+namespace {
+constexpr std::string_view kPassedText = "通过";
+}
+
 std::string PhotoVerdict::Text() const {
-  if (faults.empty()) return "通过";
+  if (faults.empty()) return std::string(kPassedText);
   std::string text;
   for (PhotoFault fault : faults) {
     if (!text.empty()) text += "、";
@@ -270,6 +273,8 @@ std::string PhotoVerdict::Text() const {
   }
   return text;
 }
+
+bool HasFindings(std::string_view checkText) { return !checkText.empty() && !checkText.starts_with(kPassedText); }
 
 SkinArea SkinOf(const Face& face) {
   const double ed = std::hypot(face.rightEye.x - face.leftEye.x, face.rightEye.y - face.leftEye.y);
@@ -381,7 +386,7 @@ PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHei
     m.realFaces = choice.outcome == FramingOutcome::kNoFace ? 0 : choice.outcome == FramingOutcome::kSeveralFaces ? 2 : 1;
     if (m.realFaces == 1) MeasureHead(photo, grey, factor, choice.face, m);
     m.colourfulness = Colourfulness(photo, grey, factor);
-    if (*m.colourfulness < kGreyPhoto) m.faceWarmth.reset(), m.faceRedness.reset();
+    if (*m.colourfulness < kGreySpread) m.faceWarmth.reset(), m.faceRedness.reset();
   }
   for (const PhotoRule& rule : kRules) {
     bool fails = false;
@@ -408,17 +413,14 @@ constexpr PhotoFault kSourceFaults[] = {PhotoFault::kBlurred, PhotoFault::kLowRe
 // The faults a photo's note names: the JPEG's COM markers before its scan.
 std::vector<PhotoFault> NotedFaults(std::span<const uint8_t> bytes) {
   std::vector<PhotoFault> faults;
-  for (size_t at = 2; at + 4 <= bytes.size() && bytes[at] == 0xFF;) {
-    const uint8_t marker = bytes[at + 1];
-    const size_t length = static_cast<size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
-    if (marker == 0xDA || length < 2 || at + 2 + length > bytes.size()) break;  // the scan, or damage
-    const std::string_view body(reinterpret_cast<const char*>(&bytes[at + 4]), length - 2);
-    if (marker == 0xFE && body.starts_with(kNoteTag)) {
+  ForEachJpegSegment(bytes, [&](const JpegSegment& segment) {
+    const std::string_view body(reinterpret_cast<const char*>(segment.body.data()), segment.body.size());
+    if (segment.marker == 0xFE && body.starts_with(kNoteTag)) {
       for (PhotoFault fault : kSourceFaults)
         if (body.find(PhotoFaultText(fault), kNoteTag.size()) != std::string_view::npos) faults.push_back(fault);
     }
-    at += 2 + length;
-  }
+    return true;
+  });
   return faults;
 }
 

@@ -83,6 +83,10 @@ struct PhotoRule {
 // band comes from.
 std::span<const PhotoRule> PhotoRules();
 
+// Below this spread of B, G and R a photo or a face is grey: black and
+// white, with no colour cast to flag or to mend.
+inline constexpr double kGreySpread = 4;
+
 struct PhotoVerdict {
   std::vector<PhotoFault> faults;  // in table order; empty: 通过
   PhotoMeasures measures;
@@ -90,6 +94,11 @@ struct PhotoVerdict {
   // 通过, or the faults joined by 、.
   std::string Text() const;
 };
+
+// Whether a 照片检查 text made by Text() names something to look at:
+// neither 通过 (with what 修正 mended, if anything) nor empty (not judged
+// yet, or no face model to judge with).
+bool HasFindings(std::string_view checkText);
 
 // What saving knows about the source that the photo no longer shows.
 struct PhotoSource {

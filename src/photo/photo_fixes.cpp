@@ -33,9 +33,6 @@ Band BandOf(std::optional<double> PhotoMeasures::*measure) {
 constexpr double kSkinLight = 160, kSkinWarmth = 0.25, kSkinRedness = 0.22;
 // A turn beyond this is no tilted head but a face found askew.
 constexpr double kLargestTurn = 20;
-// Skin whose channels lie this close is grey: a black-and-white photo,
-// whose colour there is nothing to mend.
-constexpr double kGreySkin = 4;
 
 struct Skin {
   double blue = 0, green = 0, red = 0, grey = 0;
@@ -60,6 +57,23 @@ std::optional<Skin> MeasureSkin(const Picture& picture, const Face& face) {
   skin.grey = 0.114 * skin.blue + 0.587 * skin.green + 0.299 * skin.red;
   if (skin.grey < 1) return std::nullopt;
   return skin;
+}
+
+// The face where the turn `m` (a 2 x 3 matrix) takes it: its eyes and nose,
+// and the box round its turned corners.
+void MoveFace(Face& face, const cv::Mat& m) {
+  const auto move = [&](PointF& p) {
+    p = {m.at<double>(0, 0) * p.x + m.at<double>(0, 1) * p.y + m.at<double>(0, 2),
+         m.at<double>(1, 0) * p.x + m.at<double>(1, 1) * p.y + m.at<double>(1, 2)};
+  };
+  move(face.leftEye), move(face.rightEye), move(face.nose);
+  PointF corners[] = {
+      {face.left, face.top}, {face.right, face.top}, {face.left, face.bottom}, {face.right, face.bottom}};
+  for (PointF& c : corners) move(c);
+  face.left = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+  face.right = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
+  face.top = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+  face.bottom = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
 }
 
 }  // namespace
@@ -95,7 +109,7 @@ PhotoFixes PlanFixes(const Picture& picture, const Face& face) {
   const double warmth = ((skin->red + skin->green) / 2 - skin->blue) / skin->grey;
   const double redness = (skin->red - skin->green) / skin->grey;
   const bool grey =
-      std::max({skin->blue, skin->green, skin->red}) - std::min({skin->blue, skin->green, skin->red}) < kGreySkin;
+      std::max({skin->blue, skin->green, skin->red}) - std::min({skin->blue, skin->green, skin->red}) < kGreySpread;
   fixes.light = !BandOf(&PhotoMeasures::faceLight).Holds(skin->grey);
   fixes.colour = !grey && (!BandOf(&PhotoMeasures::faceWarmth).Holds(warmth) ||
                            !BandOf(&PhotoMeasures::faceRedness).Holds(redness));
@@ -113,47 +127,42 @@ PhotoFixes PlanFixes(const Picture& picture, const Face& face) {
   return fixes;
 }
 
-Picture ApplyFixes(Picture picture, const PhotoFixes& fixes, std::vector<Face>& faces) {
-  Picture out;
+Picture ApplyFixes(const Picture& picture, const PhotoFixes& fixes, std::vector<Face>& faces) {
+  Picture out{picture.width, picture.height, std::vector<uint8_t>(picture.pixels.size())};
+  const cv::Mat from(picture.height, picture.width, CV_8UC4, const_cast<uint8_t*>(picture.pixels.data()));
+  cv::Mat to(out.height, out.width, CV_8UC4, out.pixels.data());
+  cv::Mat turn;
   if (fixes.upright) {
-    out = {picture.width, picture.height, std::vector<uint8_t>(picture.pixels.size())};
-    const cv::Mat turn = cv::getRotationMatrix2D(
-        cv::Point2f(static_cast<float>(fixes.pivot.x), static_cast<float>(fixes.pivot.y)), fixes.turnDegrees, 1.0);
-    const cv::Mat from(picture.height, picture.width, CV_8UC4, const_cast<uint8_t*>(picture.pixels.data()));
-    cv::Mat to(out.height, out.width, CV_8UC4, out.pixels.data());
-    // The corners the turn uncovers take the edge's colour, as a backdrop
-    // would go on.
-    cv::warpAffine(from, to, turn, from.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    picture = {};
-    const auto move = [&](PointF& p) {
-      const double x = turn.at<double>(0, 0) * p.x + turn.at<double>(0, 1) * p.y + turn.at<double>(0, 2);
-      const double y = turn.at<double>(1, 0) * p.x + turn.at<double>(1, 1) * p.y + turn.at<double>(1, 2);
-      p = {x, y};
-    };
-    for (Face& face : faces) {
-      move(face.leftEye), move(face.rightEye), move(face.nose);
-      PointF corners[] = {
-          {face.left, face.top}, {face.right, face.top}, {face.left, face.bottom}, {face.right, face.bottom}};
-      for (PointF& c : corners) move(c);
-      face.left = std::min({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-      face.right = std::max({corners[0].x, corners[1].x, corners[2].x, corners[3].x});
-      face.top = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-      face.bottom = std::max({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
-    }
-  } else {
-    out = std::move(picture);
+    turn = cv::getRotationMatrix2D(cv::Point2f(static_cast<float>(fixes.pivot.x), static_cast<float>(fixes.pivot.y)),
+                                   fixes.turnDegrees, 1.0);
+    for (Face& face : faces) MoveFace(face, turn);
   }
-  if (fixes.light || fixes.colour) {
-    uint8_t table[3][256];
-    for (int c = 0; c < 3; ++c)
-      for (int v = 0; v < 256; ++v)
-        table[c][v] = static_cast<uint8_t>(std::clamp(std::lround(v * fixes.gains[c]), 0L, 255L));
-    for (size_t i = 0; i < out.pixels.size(); i += 4) {
-      out.pixels[i] = table[0][out.pixels[i]];
-      out.pixels[i + 1] = table[1][out.pixels[i + 1]];
-      out.pixels[i + 2] = table[2][out.pixels[i + 2]];
-    }
+  cv::Mat gains(1, 256, CV_8UC4);
+  for (int v = 0; v < 256; ++v) {
+    cv::Vec4b& entry = gains.at<cv::Vec4b>(v);
+    for (int c = 0; c < 3; ++c) entry[c] = static_cast<uint8_t>(std::clamp(std::lround(v * fixes.gains[c]), 0L, 255L));
+    entry[3] = static_cast<uint8_t>(v);
   }
+  const bool mendsLight = fixes.light || fixes.colour;
+  // Band by band, each turned and then lit while it is still in the cache:
+  // one pass over a picture of 48 MB, where a turn and then the gains
+  // would take two.
+  const auto mendBand = [&](const cv::Range& rows) {
+    cv::Mat band = to.rowRange(rows.start, rows.end);
+    if (fixes.upright) {
+      cv::Mat bandTurn = turn.clone();
+      bandTurn.at<double>(1, 2) -= rows.start;
+      // The corners the turn uncovers take the edge's colour, as a
+      // backdrop would go on.
+      cv::warpAffine(from, band, bandTurn, band.size(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+      if (mendsLight) cv::LUT(band, gains, band);
+    } else if (mendsLight) {
+      cv::LUT(from.rowRange(rows.start, rows.end), gains, band);
+    } else {
+      from.rowRange(rows.start, rows.end).copyTo(band);
+    }
+  };
+  cv::parallel_for_(cv::Range(0, picture.height), mendBand, std::max(1.0, picture.height / 64.0));
   return out;
 }
 

@@ -32,8 +32,7 @@ std::string CheckTextWithFixes(const std::string& verdict, const std::string& fi
 // What `face`, found in `picture`, asks to be mended.
 PhotoFixes PlanFixes(const Picture& picture, const Face& face);
 
-// The picture mended (light and colour in its own memory); every face in
-// `faces` moves with it.
-Picture ApplyFixes(Picture picture, const PhotoFixes& fixes, std::vector<Face>& faces);
+// A mended copy of the picture; every face in `faces` moves with it.
+Picture ApplyFixes(const Picture& picture, const PhotoFixes& fixes, std::vector<Face>& faces);
 
 }  // namespace xj

@@ -5,6 +5,7 @@
 
 #include "base/seconds_since.h"
 #include "photo/crop_canvas.h"
+#include "photo/jpeg_segments.h"
 #include "photo/photo_fixes.h"
 #include "photo/picture_turn.h"
 
@@ -14,20 +15,11 @@ namespace {
 // The JPEG decoder's largest reduction (8, 4, 2 or 1) that still leaves
 // `side` pixels on the longer side.
 int Denominator(std::span<const uint8_t> bytes, int side) {
-  // The frame header's size, without decoding: SOFn holds height, width.
-  for (size_t at = 2; at + 9 < bytes.size();) {
-    if (bytes[at] != 0xFF) return 1;
-    const uint8_t marker = bytes[at + 1];
-    const size_t length = static_cast<size_t>(bytes[at + 2]) << 8 | bytes[at + 3];
-    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-      const int height = bytes[at + 5] << 8 | bytes[at + 6], width = bytes[at + 7] << 8 | bytes[at + 8];
-      const int longer = std::max(width, height);
-      for (int d : {8, 4, 2})
-        if (longer / d >= side) return d;
-      return 1;
-    }
-    at += 2 + length;
-  }
+  const auto size = JpegFrameSize(bytes);
+  if (!size) return 1;
+  const int longer = std::max(size->first, size->second);
+  for (int d : {8, 4, 2})
+    if (longer / d >= side) return d;
   return 1;
 }
 
@@ -86,7 +78,7 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
   if (mend) {
     const PhotoFixes fixes = PlanFixes(*picture, ChooseFace(faces).face);
     if (fixes.Any()) {
-      picture = ApplyFixes(std::move(*picture), fixes, faces);
+      picture = ApplyFixes(*picture, fixes, faces);
       result.mended = fixes.Text();
       if (fixes.upright) result.framing = FrameFaces(faces, picture->width, picture->height, width, height, rule);
     }

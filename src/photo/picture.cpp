@@ -100,7 +100,7 @@ std::optional<Picture> DecodePictureScaled(std::span<const uint8_t> bytes, int d
 PictureResult ReadPictureFile(const std::string& path) {
   const auto bytes = ReadFileBytes(path);
   if (!bytes) return PictureResult::Fault(PictureFault::kUnreadable);
-  return ReadPicture({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
+  return ReadPicture(ByteSpan(*bytes));
 }
 
 std::optional<Picture> DecodePicture(std::span<const uint8_t> bytes) { return std::move(ReadPicture(bytes).picture); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "base/file_io.h"
 #include "base/text.h"
 #include "photo/photo_rules.h"
 #include "photo/picture.h"
@@ -51,7 +52,7 @@ bool IsPictureFileName(std::string_view name) {
 }
 
 FileLook LookAt(const FolderEntry& file) {
-  switch (SniffPicture({reinterpret_cast<const uint8_t*>(file.head.data()), file.head.size()})) {
+  switch (SniffPicture(ByteSpan(file.head))) {
     // Signatures too short to tell a picture from any other file are
     // trusted only under a picture's name.
     case PictureFormat::kJpeg:

@@ -24,8 +24,8 @@ BatchOutcome RunBatchItem(const BatchItem& item, const RosterEntry& student, con
   }
   const std::optional<std::string> bytes = ReadFileBytes(JoinPath(run.folder, item.file));
   if (!bytes || !run.finder) return outcome;  // kUnreadable
-  FramedPhoto framed = FramePhoto({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, *run.finder,
-                                  run.photo.width, run.photo.height, kSchoolFraming, run.backdrop, run.mend);
+  FramedPhoto framed = FramePhoto(ByteSpan(*bytes), *run.finder, run.photo.width, run.photo.height, kSchoolFraming,
+                                  run.backdrop, run.mend);
   if (!framed.readable) return outcome;
   if (!framed.pixels) {
     outcome.state = framed.backdrop != MatteVerdict::kPerson ? BatchState::kNeedsBackdrop

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "base/text.h"
+#include "photo/photo_check.h"
 #include "roster/id_number.h"
 
 namespace xj {
@@ -25,8 +26,6 @@ const std::string& StatusText(PhotoStatus status) {
   static_assert(std::size(kTexts) == static_cast<size_t>(PhotoStatus::kShared) + 1);
   return kTexts[static_cast<size_t>(status)];
 }
-
-bool HasFindings(std::string_view photoCheck) { return !photoCheck.empty() && !photoCheck.starts_with("通过"); }
 
 const std::string& VerdictText(PhotoStatus status, std::string_view photoCheck) {
   static const std::string kToLookAt = "合格（需检查）";

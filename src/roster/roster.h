@@ -33,11 +33,6 @@ enum class PhotoStatus {
 // The status column's text: the one place a status becomes words.
 const std::string& StatusText(PhotoStatus status);
 
-// Whether a photo check's text names something to look at: neither 通过
-// (with what 修正 mended, if anything) nor empty (not judged yet, or no
-// face model to judge with).
-bool HasFindings(std::string_view photoCheck);
-
 // What the status column shows beside the photo check: a photo inside the
 // size window that the check found fault with reads 合格（需检查）, so the
 // two columns never seem to disagree.

@@ -17,6 +17,7 @@ const char* DoubtText(MatteVerdict verdict) {
     case MatteVerdict::kNoPerson: return "未找到人物，背景未换";
     case MatteVerdict::kAllPerson: return "分不清人物与背景，背景未换";
     case MatteVerdict::kCutAtSides: return "头部被照片边缘截断，背景未换";
+    case MatteVerdict::kSeveralPeople: return "照片中不止一人，背景未换";
   }
   return "";
 }

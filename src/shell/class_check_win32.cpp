@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
+#include "photo/photo_check.h"
 #include "photo/photo_rules.h"
 #include "roster/class_check.h"
 #include "roster/photo_store.h"

@@ -14,7 +14,7 @@ namespace {
 
 std::string CheckFile(const std::string& path, int width, int height, const FaceFinder& finder) {
   const std::string bytes = ReadFileBytes(path).value_or("");
-  return CheckPhotoFile({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, width, height, finder).Text();
+  return CheckPhotoFile(ByteSpan(bytes), width, height, finder).Text();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ bool TemplateImport::Import(bool upperX) {
     ShowMessage(window_, "模板文件：数据模板.xls 正被其他程序使用，请关闭该程序后再导入。", "信息：");
     return false;
   }
-  auto sheet = bytes ? ReadRosterSheet({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}) : std::nullopt;
+  auto sheet = bytes ? ReadRosterSheet(ByteSpan(*bytes)) : std::nullopt;
   if (!sheet) {
     // Checked before anything is cleared: the roster stays as it was.
     ShowMessage(window_, "无法读取模板文件：数据模板.xls！请用电子表格软件将它另存为“Excel 97-2003 工作簿”后再导入。",

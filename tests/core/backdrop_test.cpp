@@ -1,6 +1,8 @@
 // Background replacement on real photos with a known answer: one portrait
 // keyed from its plain studio backdrop and laid on busy real backgrounds
 // (tests/fixtures/backdrop/make_backdrops.sh says where each comes from).
+#include "photo/backdrop.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +13,8 @@
 #include <vector>
 
 #include "base/file_io.h"
-#include "photo/backdrop.h"
 #include "photo/face_finder.h"
+#include "photo/face_framing.h"
 #include "photo/picture.h"
 #include "support/fixture.h"
 #include "support/models.h"
@@ -214,10 +216,21 @@ TEST(Backdrop, WarmingUpChangesNoOutline) {
   EXPECT_TRUE(after.behind == before.behind);
 }
 
+// The picture twice, side by side: two people of one size.
+Picture Twice(const Picture& one) {
+  Picture two{one.width * 2, one.height, std::vector<uint8_t>(one.pixels.size() * 2)};
+  const size_t row = static_cast<size_t>(one.width) * 4;
+  for (int y = 0; y < one.height; ++y)
+    for (int copy = 0; copy < 2; ++copy) std::copy_n(&one.pixels[y * row], row, &two.pixels[y * 2 * row + copy * row]);
+  return two;
+}
+
 // When the model's answer cannot be trusted the picture keeps its own
-// background: nobody in it, the head cut by the picture's side.
+// background: nobody in it, the head cut by the picture's side, two
+// people (one outline would cut the other in half).
 TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {
   const Picture cut = Load("cut_left.jpg");
+  const Picture twoPeople = Twice(Load("on_room.jpg"));
   const std::optional<Picture> launchPad = LoadPictureFile(test::FixturePath("faces", "rocket.jpg"));
   ASSERT_TRUE(launchPad);
   // A banner 7200 x 5 was once reduced to no rows at all, and OpenCV's
@@ -231,12 +244,16 @@ TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {
       {"a launch pad", *launchPad, MatteVerdict::kNoPerson},
       {"the hair cut by the left edge", cut, MatteVerdict::kCutAtSides},
       {"a banner", banner, MatteVerdict::kNoPerson},
+      {"two people side by side", twoPeople, MatteVerdict::kSeveralPeople},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<Face> faces = Finder().Find(c.picture);
     if (c.verdict == MatteVerdict::kCutAtSides) {
       ASSERT_FALSE(faces.empty()) << "the face itself is whole";
+    }
+    if (c.verdict == MatteVerdict::kSeveralPeople) {
+      ASSERT_EQ(ChooseFace(faces).outcome, FramingOutcome::kSeveralFaces) << "both faces found";
     }
     EXPECT_EQ(Segmenter().Find(c.picture, faces).verdict, c.verdict);
   }

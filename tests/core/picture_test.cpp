@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/file_io.h"
+#include "photo/jpeg_segments.h"
 #include "photo/pixel_canvas.h"
 #include "support/fixture.h"
 #include "support/phone_photo.h"
@@ -273,6 +274,33 @@ TEST(PictureLoader, KeepsThePixelLimitForPhonePictures) {
   EXPECT_NEAR(static_cast<double>(scaled->width) / scaled->height, 11600.0 / 6000, 0.01);
   EXPECT_TRUE(Near(At(*scaled, scaled->width / 4, scaled->height / 2), kRed, 8));
   EXPECT_TRUE(Near(At(*scaled, scaled->width * 3 / 4, scaled->height / 2), kBlue, 8));
+}
+
+// The header is read before any decode (the decode's reduction, the
+// archive's size check): what a camera writes must be read, and a damaged
+// header must give no size rather than a wrong one.
+TEST(JpegFrameSize, ReadsTheFrameHeaderOrNothing) {
+  // A frame of 354 x 441 with one component; a segment of two bytes; a table.
+  const std::string soi = "\xFF\xD8", sof0("\xFF\xC0\x00\x0B\x08\x01\xB9\x01\x62\x01\x01\x11\x00", 13);
+  const std::string app1 = std::string("\xFF\xE1\x00\x04", 4) + "ab", dht = std::string("\xFF\xC4\x00\x03", 4) + "x";
+  const std::string camera = Bytes("orient_1.jpg");
+  const std::optional<Picture> decoded = Decode(camera);
+  ASSERT_TRUE(decoded);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<std::pair<int, int>> size;
+  } cases[] = {
+      {"after other segments", soi + app1 + dht + sof0, std::pair{354, 441}},
+      {"after fill bytes", soi + "\xFF\xFF" + app1 + sof0, std::pair{354, 441}},
+      {"a camera's photo", camera, std::pair{decoded->width, decoded->height}},
+      {"no start marker", app1 + sof0, std::nullopt},
+      {"the scan before a frame", soi + std::string("\xFF\xDA\x00\x02", 4) + sof0, std::nullopt},
+      {"a segment running past the end", soi + std::string("\xFF\xE1\x40\x00", 4) + "ab" + sof0, std::nullopt},
+      {"a frame header cut short", soi + sof0.substr(0, 7), std::nullopt},
+      {"a stray byte between segments", soi + "x" + sof0, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JpegFrameSize(ByteSpan(c.bytes)), c.size) << c.what;
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   std::printf("added by 底色 to the first photo: %.0f ms\n", firstAdded);
   std::printf("drag step: %.2f ms on the photo, %.2f ms laid on the colour\n", Median(dragPlain), Median(dragLaid));
   if (!mend.empty())
-    std::printf("修正 at most: plan %.1f ms + turn and gains %.0f ms (the picture's copy included)\n", Median(plan),
+    std::printf("修正 at most: plan %.1f ms + turn and gains %.0f ms (one pass into a new picture)\n", Median(plan),
                 Median(mend));
   std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
   return verdict == xj::MatteVerdict::kPerson ? 0 : 1;
