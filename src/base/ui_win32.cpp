@@ -1,5 +1,9 @@
 #include "base/ui_win32.h"
 
+#include <map>
+#include <mutex>
+
+#include "base/dpi.h"
 #include "base/wide_win32.h"
 #include "base/worker_pool.h"
 
@@ -35,23 +39,94 @@ bool ShowMessage(HWND owner, std::string_view text, std::string_view title, Mess
   return answer == IDOK || answer == IDYES;
 }
 
-HFONT CreateInterfaceFont() {
-  LOGFONTW lf{};
-  lf.lfHeight = -12;
-  lf.lfCharSet = GB2312_CHARSET;
-  lf.lfQuality = DEFAULT_QUALITY;
-  wcscpy(lf.lfFaceName, L"宋体");
-  return CreateFontIndirectW(&lf);
+HFONT InterfaceFont(int dpi) {
+  static std::mutex mutex;
+  static std::map<int, HFONT> fonts;
+  std::lock_guard lock(mutex);
+  HFONT& font = fonts[dpi];
+  if (!font) {
+    LOGFONTW lf{};
+    lf.lfHeight = -Scaled(12, dpi);
+    lf.lfCharSet = GB2312_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    wcscpy(lf.lfFaceName, L"宋体");
+    font = CreateFontIndirectW(&lf);
+  }
+  return font;
 }
+
+namespace {
+
+// Functions newer Windows has, found at run time so the program still
+// starts on Windows 7.
+template <typename Function>
+Function User32Function(const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), name)));
+}
+
+// The DPI a window's children were last laid out for.
+constexpr wchar_t kLaidOutDpi[] = L"XjLaidOutDpi";
+
+}  // namespace
+
+int SystemDpi() {
+  static const auto forSystem = User32Function<UINT(WINAPI*)()>("GetDpiForSystem");
+  if (forSystem) return static_cast<int>(forSystem());
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+int DpiOf(HWND window) {
+  static const auto forWindow = User32Function<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  const int dpi = forWindow ? static_cast<int>(forWindow(window)) : 0;
+  return dpi > 0 ? dpi : SystemDpi();
+}
+
+SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) {
+  static const auto adjust = User32Function<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
+  RECT r{0, 0, width, height};
+  if (!adjust || !adjust(&r, style, FALSE, exStyle, static_cast<UINT>(dpi)))
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
+SIZE ScaledWindowSize(int width, int height, int dpi) { return {Scaled(width, dpi), Scaled(height, dpi)}; }
 
 void CreateChildren(HWND parent, std::span<const ChildSpec> children, HFONT font) {
   const HINSTANCE instance = InstanceOf(parent);
+  const int dpi = DpiOf(parent);
+  if (!font) font = InterfaceFont(dpi);
+  SetPropW(parent, kLaidOutDpi, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(dpi)));
+  const auto scaled = [dpi](int v) { return Scaled(v, dpi); };
   for (const ChildSpec& c : children) {
-    HWND child =
-        CreateWindowExW(0, c.className, Widen(c.caption).c_str(), WS_CHILD | WS_VISIBLE | c.style, c.x, c.y, c.width,
-                        c.height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+    HWND child = CreateWindowExW(0, c.className, Widen(c.caption).c_str(), WS_CHILD | WS_VISIBLE | c.style, scaled(c.x),
+                                 scaled(c.y), scaled(c.x + c.width) - scaled(c.x), scaled(c.y + c.height) - scaled(c.y),
+                                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
+}
+
+void FollowDpiChange(HWND window, WPARAM wParam, LPARAM lParam) {
+  const int from = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(window, kLaidOutDpi)));
+  const int to = HIWORD(wParam);
+  const HFONT font = InterfaceFont(to);
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (from > 0) {
+      RECT r{};
+      GetWindowRect(child, &r);
+      MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+      const auto scaled = [&](LONG v) { return MulDiv(v, to, from); };
+      SetWindowPos(child, nullptr, scaled(r.left), scaled(r.top), scaled(r.right) - scaled(r.left),
+                   scaled(r.bottom) - scaled(r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  SetPropW(window, kLaidOutDpi, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(to)));
+  const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+  SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void RegisterWindowClass(HINSTANCE instance, const wchar_t* className, WNDPROC proc) {

@@ -38,8 +38,19 @@ LRESULT HandledSafely(HWND window, Handle&& handle) {
 // on the GUI thread lets the window repaint and take input.
 void ProcessPendingMessages();
 // The interface font, 宋体 with the GB2312 character set: controls left on
-// another font show Chinese as boxes under Wine.
-HFONT CreateInterfaceFont();
+// another font show Chinese as boxes under Wine. 12 pixels at 96 DPI,
+// scaled for `dpi`; made once for each DPI and kept while the program
+// runs, so a window moved to another monitor never leaves a control
+// holding a deleted font.
+HFONT InterfaceFont(int dpi);
+
+// The DPI a window is shown at: its monitor's where Windows tells each
+// window's (10 from 1607 on), the system's before that.
+int DpiOf(HWND window);
+// The DPI of the primary monitor, for a window about to be made.
+int SystemDpi();
+// The size of a window whose client area is `width` x `height` at `dpi`.
+SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi);
 
 // A child control as data, for the small windows built from a table.
 struct ChildSpec {
@@ -49,7 +60,14 @@ struct ChildSpec {
   int x, y, width, height;
   const char* caption;
 };
-void CreateChildren(HWND parent, std::span<const ChildSpec> children, HFONT font);
+// Places and sizes in the table are at 96 DPI and scaled for the parent's;
+// a null font is the interface font at that DPI.
+void CreateChildren(HWND parent, std::span<const ChildSpec> children, HFONT font = nullptr);
+// WM_DPICHANGED of a window of our own: every child in the interface font
+// for the new DPI and, where CreateChildren made them, scaled from the DPI
+// they were made or last scaled for; the window in the rectangle Windows
+// suggests.
+void FollowDpiChange(HWND window, WPARAM wParam, LPARAM lParam);
 
 // The object behind a window of ours: the creation data, kept with the
 // window at WM_NCCREATE; null for the few messages that come before it.
@@ -68,6 +86,9 @@ HINSTANCE InstanceOf(HWND hwnd);
 
 // The top-left corner that centres a window of this size on the screen.
 POINT CenteredOnScreen(int width, int height);
+// A window of our own made at 96-DPI `width` x `height` (its outer
+// size, as the tables give it), scaled for `dpi`.
+SIZE ScaledWindowSize(int width, int height, int dpi);
 
 // The folder that holds this program's file, without a trailing separator.
 std::string ProgramFolder();

@@ -12,6 +12,10 @@ inline constexpr const char* k自动取景 = "自动取景";
 inline constexpr const char* k底色 = "底色";
 inline constexpr const char* k修正 = "修正";
 inline constexpr const char* k班级名称 = "班级名称";
+// Where the main window was left: "left,top,right,bottom" when not
+// maximised, and whether it was.
+inline constexpr const char* k窗口位置 = "窗口位置";
+inline constexpr const char* k窗口最大化 = "窗口最大化";
 inline constexpr const char* k自定尺寸 = "自定尺寸";
 inline constexpr const char* k宽 = "宽";
 inline constexpr const char* k高 = "高";

@@ -23,7 +23,6 @@ namespace {
 
 constexpr char kCloseQuestion[] = "是否关闭 禾页学籍照片采集处理软件?";
 constexpr char kConfirmTitle[] = "请您确认：";
-constexpr int kSpinWidth = 16;
 
 struct ControlClass {
   const wchar_t* name;
@@ -80,12 +79,13 @@ bool MainWindow::Create(HINSTANCE instance, int showCommand) {
   RegisterWindowClass(instance, kClassName, Proc);
 
   // No WS_CLIPCHILDREN: the group box leaves its inside to the window's background.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-  const POINT at = CenteredOnScreen(kMainWindowWidth, kMainWindowHeight);
-  if (!CreateWindowExW(0, kClassName, L"", style, at.x, at.y, kMainWindowWidth, kMainWindowHeight, nullptr, nullptr,
+  const SIZE size = MainWindowFrame::DesignWindowSize();
+  const POINT at = CenteredOnScreen(size.cx, size.cy);
+  if (!CreateWindowExW(0, kClassName, L"", MainWindowFrame::kStyle, at.x, at.y, size.cx, size.cy, nullptr, nullptr,
                        instance, this))
     return false;
-  ShowWindow(hwnd_, showCommand);
+  const bool maximised = settings_ && frame_.Restore(*settings_);
+  ShowWindow(hwnd_, maximised ? SW_SHOWMAXIMIZED : showCommand);
   ::UpdateWindow(hwnd_);  // the system function, not the bulletin's window
   return true;
 }
@@ -108,6 +108,12 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wParam), lParam); return 0;
     case WM_TIMER: OnTimer(wParam); return 0;
+    case WM_SIZE: frame_.Resized(); return 0;
+    case WM_GETMINMAXINFO: frame_.LimitSize(*reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
+    case WM_DPICHANGED: frame_.DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_EXITSIZEMOVE:
+      if (settings_) frame_.Remember(*settings_);
+      return 0;
     case GuiThread::kRunMessage: return GuiThread::RunPosted(lParam);
     case ClassCheck::kJudgedMessage:
       if (classCheck_) classCheck_->CheckPhotosStep();
@@ -125,7 +131,12 @@ void MainWindow::OnCreate() {
 }
 
 void MainWindow::CreateControls() {
-  font_.reset(CreateInterfaceFont());
+  frame_.Attach(hwnd_, [this](const MainWindowPlaces& places) {
+    preview_.SetSpace(places.previewSpace);
+    roster_.FitColumns(frame_.Dpi());
+  });
+  const HFONT font = frame_.Font();
+  const MainWindowPlaces places = frame_.Places();
 
   const HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
   bool previousWasRadio = false;
@@ -139,62 +150,27 @@ void MainWindow::CreateControls() {
     if (!isRadio || !previousWasRadio) style |= WS_GROUP;
     previousWasRadio = isRadio;
     if (spec.kind == ControlKind::kSlider) style |= SliderOf(spec.id).ticks ? TBS_AUTOTICKS | TBS_BOTTOM : TBS_NOTICKS;
-    const int x = spec.x + (spec.flags & kInGroup ? kGroupX : 0);
-    const int y = spec.y + (spec.flags & kInGroup ? kGroupY : 0);
+    const Box at = places.Of(spec.id);
     HWND control =
-        CreateWindowExW(cls.exStyle, cls.name, Widen(spec.caption).c_str(), style, x, y, spec.width, spec.height, hwnd_,
-                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+        CreateWindowExW(cls.exStyle, cls.name, Widen(spec.caption).c_str(), style, at.x, at.y, at.width, at.height,
+                        hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(spec.id)), instance, nullptr);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (spec.flags & kChecked) SetChecked(control, true);
     if (spec.kind == ControlKind::kNumberEdit) SetWindowSubclass(control, NumberEditProc, 0, 0);
     if (spec.kind == ControlKind::kSlider) SetUpSlider(control, SliderOf(spec.id));
   }
 
-  // The arrows stand just right of their box, which keeps its full width.
   for (const SpinSpec& s : MainWindowSpins()) {
-    RECT box{};
-    GetWindowRect(Control(s.edit), &box);
-    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&box), 2);
-    HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-                                  box.right, box.top, kSpinWidth, box.bottom - box.top, hwnd_,
+    const Box at = places.Of(s.arrows);
+    HWND arrows = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ARROWKEYS | UDS_NOTHOUSANDS, at.x,
+                                  at.y, at.width, at.height, hwnd_,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.arrows)), instance, nullptr);
     SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(Control(s.edit)), 0);
     SendMessageW(arrows, UDM_SETRANGE32, s.min, s.max);
   }
 
-  preview_.Attach(Control(画板1), Control(滑块条1));
-  roster_.Attach(Control(信息列表框));
-
-  HWND list = Control(信息列表框);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
-  // Columns sized to what they hold in the list's own font, side by side
-  // beside the vertical scroll bar, so nothing needs scrolling sideways.
-  std::vector<ColumnNeed> needs;
-  {
-    HDC dc = GetDC(list);
-    HGDIOBJ old = SelectObject(dc, font_.get());
-    const auto width = [dc](const char* utf8) {
-      const std::wstring text = Widen(utf8);
-      SIZE size{};
-      GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-      return static_cast<int>(size.cx);
-    };
-    for (const ListColumn& c : RosterColumns()) needs.push_back({width(c.header), width(c.widest)});
-    SelectObject(dc, old);
-    ReleaseDC(list, dc);
-  }
-  RECT inside{};
-  GetClientRect(list, &inside);
-  const std::vector<int> widths = FitColumns(needs, inside.right - GetSystemMetrics(SM_CXVSCROLL));
-  int index = 0;
-  for (const ListColumn& c : RosterColumns()) {
-    std::wstring header = Widen(c.header);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = header.data();
-    column.cx = widths[index];
-    ListView_InsertColumn(list, index++, &column);
-  }
+  preview_.Attach(Control(画板1), Control(滑块条1), places.previewSpace);
+  roster_.Attach(Control(信息列表框), frame_.Dpi());
 }
 
 // The start-up sequence; nothing here reports a failure.
@@ -226,8 +202,8 @@ void MainWindow::RunStartup() {
   templateImport_.emplace(hwnd_, state_, *settings_, roster_);
   packaging_.emplace(hwnd_, state_, roster_, *classCheck_);
   followUp_.emplace(hwnd_, state_, roster_);
-  camera_.emplace(hwnd_, static_cast<HFONT>(font_.get()), state_, preview_, [this] { presets_->ReturnToFileMode(); },
-                  [this] { photo_->ArriveFromCamera(); });
+  camera_.emplace(
+      hwnd_, state_, preview_, [this] { presets_->ReturnToFileMode(); }, [this] { photo_->ArriveFromCamera(); });
   presets_->RestoreCategory();
   presets_->RestoreCompression();
   presets_->RestoreClassName();
@@ -246,6 +222,7 @@ void MainWindow::RemoveNamedTemporaryFiles() const {
 }
 
 void MainWindow::OnDestroy() {
+  if (settings_) frame_.Remember(*settings_);
   RemoveNamedTemporaryFiles();
   preview_.ReleasePicture();
   PostQuitMessage(0);
@@ -343,7 +320,7 @@ void MainWindow::OpenBatch(std::string folder, const std::vector<std::string>& o
   }
   if (folder.empty()) folder = PickFolder(hwnd_);
   if (folder.empty()) return;
-  BatchWindow::Run(hwnd_, static_cast<HFONT>(font_.get()), folder, only, roster_, settings);
+  BatchWindow::Run(hwnd_, folder, only, roster_, settings);
   classCheck_->Withdraw(PackButton::kDisable);
 }
 

@@ -17,6 +17,7 @@
 #include "shell/class_check_win32.h"
 #include "shell/control_ids.h"
 #include "shell/follow_up_win32.h"
+#include "shell/main_window_frame_win32.h"
 #include "shell/packaging_win32.h"
 #include "shell/photo_in_hand_win32.h"
 #include "shell/photo_intake_win32.h"
@@ -72,7 +73,7 @@ class MainWindow {
   AppState& state_;
   Skin& skin_;
   HWND hwnd_ = nullptr;
-  GdiObject font_;
+  MainWindowFrame frame_;
   std::optional<SettingsFile> settings_;
   GuiThread gui_;
   PreviewPane preview_;

@@ -99,14 +99,6 @@ void PhotoPresets::ShowCompression(int quality) {
   settings_.WriteValue(keys::k位置设置, keys::k压缩比, position);
 }
 
-void PhotoPresets::SetCanvasSize(int width, int height) {
-  // Centred in its space, shown smaller when the photo does not fit it.
-  const DisplaySize display = PreviewDisplaySize(std::max(0, width), std::max(0, height));
-  preview_.SetPhotoSize(width, height, display.width, display.height);
-  SetWindowPos(Control(画板1), nullptr, PreviewLeftFor(display.width), kPreviewTop, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void PhotoPresets::CheckCategoryRadio(SchoolCategory category) {
   for (int radio : kCategoryRadios) SetChecked(Control(radio), radio == RadioOf(category));
 }
@@ -118,7 +110,7 @@ void PhotoPresets::ShowSample(SamplePhoto sample) {
 void PhotoPresets::ApplyCategory(SchoolCategory category) {
   CheckCategoryRadio(category);
   if (category == SchoolCategory::k自定尺寸) {
-    SetCanvasSize(TextToInt(GetText(Control(照片宽度编辑框))), TextToInt(GetText(Control(照片高度编辑框))));
+    preview_.SetPhotoSize(TextToInt(GetText(Control(照片宽度编辑框))), TextToInt(GetText(Control(照片高度编辑框))));
     settings_.WriteValue(keys::k位置设置, keys::k类别码, "2");
     settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(preview_.PhotoWidth()));
     settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(preview_.PhotoHeight()));
@@ -126,7 +118,7 @@ void PhotoPresets::ApplyCategory(SchoolCategory category) {
     return;
   }
   const CategorySize size = FixedCategorySize(category);
-  SetCanvasSize(size.width, size.height);
+  preview_.SetPhotoSize(size.width, size.height);
   // Each text change runs the box's own handler, which places the canvas
   // and stores the size; a box that already says so has done both (a row
   // change applies the category again).
@@ -146,12 +138,12 @@ void PhotoPresets::ReapplyCheckedCategory() {
 }
 
 void PhotoPresets::WidthChanged() {
-  SetCanvasSize(TextToInt(GetText(Control(照片宽度编辑框))), preview_.PhotoHeight());
+  preview_.SetPhotoSize(TextToInt(GetText(Control(照片宽度编辑框))), preview_.PhotoHeight());
   settings_.WriteValue(keys::k自定尺寸, keys::k宽, IntToText(preview_.PhotoWidth()));
 }
 
 void PhotoPresets::HeightChanged() {
-  SetCanvasSize(preview_.PhotoWidth(), TextToInt(GetText(Control(照片高度编辑框))));
+  preview_.SetPhotoSize(preview_.PhotoWidth(), TextToInt(GetText(Control(照片高度编辑框))));
   settings_.WriteValue(keys::k自定尺寸, keys::k高, IntToText(preview_.PhotoHeight()));
 }
 

@@ -45,7 +45,6 @@ class PhotoPresets {
 
  private:
   HWND Control(int id) const { return GetDlgItem(window_, id); }
-  void SetCanvasSize(int width, int height);
   void CheckCategoryRadio(SchoolCategory category);
   void ShowSample(SamplePhoto sample);
   void WidthChanged();

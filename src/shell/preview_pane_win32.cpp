@@ -19,9 +19,10 @@ void PreviewPane::RegisterCanvasClass(HINSTANCE instance) {
   RegisterClassExW(&wc);
 }
 
-void PreviewPane::Attach(HWND canvas, HWND zoomSlider) {
+void PreviewPane::Attach(HWND canvas, HWND zoomSlider, const Box& space) {
   canvas_ = canvas;
   zoomSlider_ = zoomSlider;
+  space_ = space;
   RECT r{};
   GetClientRect(canvas, &r);
   photoWidth_ = displayWidth_ = r.right;
@@ -30,14 +31,25 @@ void PreviewPane::Attach(HWND canvas, HWND zoomSlider) {
   SetWindowLongPtrW(canvas, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
-void PreviewPane::SetPhotoSize(int width, int height, int displayWidth, int displayHeight) {
+void PreviewPane::SetSpace(const Box& space) {
+  if (space == space_) return;
+  space_ = space;
+  PlaceCanvas();
+}
+
+void PreviewPane::SetPhotoSize(int width, int height) {
   photoWidth_ = std::max(0, width);
   photoHeight_ = std::max(0, height);
-  displayWidth_ = std::max(0, displayWidth);
-  displayHeight_ = std::max(0, displayHeight);
   crop_.Resize(photoWidth_, photoHeight_);
-  SetWindowPos(canvas_, nullptr, 0, 0, displayWidth_, displayHeight_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PlaceCanvas();
   Repaint();
+}
+
+void PreviewPane::PlaceCanvas() {
+  const Box box = PreviewBox(space_, photoWidth_, photoHeight_);
+  displayWidth_ = box.width;
+  displayHeight_ = box.height;
+  SetWindowPos(canvas_, nullptr, box.x, box.y, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 POINT PreviewPane::ToPhoto(int x, int y) const {

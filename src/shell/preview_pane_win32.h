@@ -8,6 +8,7 @@
 #include <string>
 
 #include "photo/crop_canvas.h"
+#include "shell/main_window_layout.h"
 
 namespace xj {
 
@@ -18,12 +19,16 @@ class PreviewPane {
   // Registers the canvas window class (once per process).
   static void RegisterCanvasClass(HINSTANCE instance);
 
-  void Attach(HWND canvas, HWND zoomSlider);
+  // `space` is where the main window's layout leaves the preview; the
+  // canvas keeps its place until a photo size is set.
+  void Attach(HWND canvas, HWND zoomSlider, const Box& space);
+  // The layout moved or scaled the space: the canvas follows.
+  void SetSpace(const Box& space);
 
-  // The photo's size in pixels, and the window's size that shows it
-  // (smaller when the photo does not fit the space for it). The window
-  // keeps its place; mouse positions are taken back to photo pixels.
-  void SetPhotoSize(int width, int height, int displayWidth, int displayHeight);
+  // The photo's size in pixels. The window shows it pixel for pixel,
+  // centred in its space, or smaller when it does not fit there; mouse
+  // positions are taken back to photo pixels.
+  void SetPhotoSize(int width, int height);
   int PhotoWidth() const { return photoWidth_; }
   int PhotoHeight() const { return photoHeight_; }
 
@@ -67,6 +72,7 @@ class PreviewPane {
   void Paint();
   void Repaint();
   void ShowContextMenu(int screenX, int screenY);
+  void PlaceCanvas();
 
   // A mouse position in the window, in photo pixels.
   POINT ToPhoto(int x, int y) const;
@@ -74,6 +80,7 @@ class PreviewPane {
   CropCanvas crop_{154, 189};
   int photoWidth_ = 154, photoHeight_ = 189;
   int displayWidth_ = 154, displayHeight_ = 189;
+  Box space_;
   HWND canvas_ = nullptr;
   HWND zoomSlider_ = nullptr;
   std::function<void(int quarters)> turned_;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "base/ui_win32.h"
 #include "base/wide_win32.h"
+#include "shell/main_window_layout.h"
 
 namespace xj {
 namespace {
@@ -35,6 +37,45 @@ int FindRow(const Roster& roster, const LVFINDINFOW& find, int start) {
 }
 
 }  // namespace
+
+void RosterList::Attach(HWND list, int dpi) {
+  list_ = list;
+  ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
+  int index = 0;
+  for (const ListColumn& c : RosterColumns()) {
+    std::wstring header = Widen(c.header);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = header.data();
+    ListView_InsertColumn(list, index++, &column);
+  }
+  FitColumns(dpi);
+}
+
+void RosterList::FitColumns(int dpi) {
+  // Sized to what they hold in the list's own font, side by side beside
+  // the vertical scroll bar, so nothing needs scrolling sideways.
+  std::vector<ColumnNeed> needs;
+  HDC dc = GetDC(list_);
+  HGDIOBJ old = SelectObject(dc, InterfaceFont(dpi));
+  const auto width = [dc](const char* utf8) {
+    const std::wstring text = Widen(utf8);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  for (const ListColumn& c : RosterColumns()) needs.push_back({width(c.header), width(c.widest)});
+  SelectObject(dc, old);
+  ReleaseDC(list_, dc);
+  RECT inside{};
+  GetClientRect(list_, &inside);
+  // The scroll bar's width at the list's DPI comes with the list's own
+  // metrics: the client area already lacks it when the bar shows.
+  const bool barShown = GetWindowLongPtrW(list_, GWL_STYLE) & WS_VSCROLL;
+  const int available = inside.right - (barShown ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+  const std::vector<int> widths = xj::FitColumns(needs, available, dpi);
+  for (size_t i = 0; i < widths.size(); ++i) ListView_SetColumnWidth(list_, static_cast<int>(i), widths[i]);
+}
 
 void RosterList::Replace(std::vector<TemplateRow> rows) {
   // Only the selection and the focus mark belong to the old rows. Deleting

@@ -19,7 +19,13 @@ class RosterList {
   // The list must have been created with this style among its own.
   static constexpr DWORD kStyle = LVS_OWNERDATA;
 
-  void Attach(HWND list) { list_ = list; }
+  // Takes the list over: its style, and its columns as RosterColumns
+  // heads them, fitted at the list's DPI.
+  void Attach(HWND list, int dpi);
+  // Every column sized again to what it holds in the interface font at
+  // `dpi`, side by side in the list's width, after the list's size or DPI
+  // changed.
+  void FitColumns(int dpi);
 
   int RowCount() const { return roster_.RowCount(); }
   // Empty for a row that does not exist.

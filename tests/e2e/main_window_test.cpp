@@ -28,24 +28,28 @@ class MainWindowTest : public testing::Test {
 };
 
 TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
+  // The window opens at its design size, at 96 DPI here.
+  const SIZE client = app_.ClientSize();
+  EXPECT_EQ(client.cx, kDesignClientWidth);
+  EXPECT_EQ(client.cy, kDesignClientHeight);
+  const MainWindowPlaces places = LayOutMainWindow(kDesignDpi, client.cx, client.cy);
   for (const ControlSpec& spec : MainWindowControls()) {
     SCOPED_TRACE(spec.caption);
     SCOPED_TRACE(static_cast<int>(spec.id));
     ASSERT_TRUE(app_.Control(spec.id));
     const RECT r = app_.Rect(spec.id);
-    const int x = spec.x + (spec.flags & kInGroup ? kGroupX : 0);
-    const int y = spec.y + (spec.flags & kInGroup ? kGroupY : 0);
-    EXPECT_EQ(r.left, x);
-    EXPECT_EQ(r.top, y);
-    EXPECT_EQ(r.right - r.left, spec.width);
+    const Box at = places.Of(spec.id);
+    EXPECT_EQ(r.left, at.x);
+    EXPECT_EQ(r.top, at.y);
+    EXPECT_EQ(r.right - r.left, at.width);
     // A drop-down list shows closed; its height in the layout is the
     // open list's. Its text is the item chosen, the first at first.
     const bool dropList = spec.kind == ControlKind::kDropList;
     if (dropList) {
       EXPECT_GE(r.bottom - r.top, 18);
-      EXPECT_LT(r.bottom - r.top, spec.height);
+      EXPECT_LT(r.bottom - r.top, at.height);
     } else {
-      EXPECT_EQ(r.bottom - r.top, spec.height);
+      EXPECT_EQ(r.bottom - r.top, at.height);
     }
     // The bulletin fetched at start-up has already shown the ad link (see bulletin_test.cpp).
     if (spec.id == 广告超级链接框) continue;
@@ -56,10 +60,6 @@ TEST_F(MainWindowTest, EveryControlSitsWhereTheLayoutPutsIt) {
       EXPECT_EQ(app_.IsChecked(spec.id), (spec.flags & kChecked) != 0);
     }
   }
-  // Everything fits inside the window's client area.
-  const SIZE client = app_.ClientSize();
-  EXPECT_GE(client.cx, 672);
-  EXPECT_GE(client.cy, 525);
 }
 
 TEST_F(MainWindowTest, RosterListHasItsColumnsAndStyle) {

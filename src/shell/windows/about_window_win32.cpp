@@ -48,15 +48,15 @@ void AboutWindow::Open(HWND owner, std::string_view feedbackTarget) {
   const HINSTANCE instance = InstanceOf(owner);
   RegisterWindowClass(instance, 关于窗口::kClassName, Proc);
   feedbackTarget_ = feedbackTarget;
-  const POINT at = CenteredOnScreen(kWidth, kHeight);
+  const SIZE size = ScaledWindowSize(kWidth, kHeight, DpiOf(owner));
+  const POINT at = CenteredOnScreen(size.cx, size.cy);
   hwnd_ = CreateWindowExW(0, 关于窗口::kClassName, L"关于软件", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, at.x, at.y,
-                          kWidth, kHeight, owner, nullptr, instance, this);
+                          size.cx, size.cy, owner, nullptr, instance, this);
   if (hwnd_) ShowWindow(hwnd_, SW_SHOWNORMAL);
 }
 
 void AboutWindow::OnCreate() {
   using namespace 关于窗口;
-  font_.reset(CreateInterfaceFont());
   const ChildSpec children[] = {
       {图片框1, L"STATIC", SS_OWNERDRAW, 16, 7, 80, 80, ""},
       {标签1, L"STATIC", SS_LEFT | SS_NOPREFIX, 120, 7, 176, 49, kAboutText},
@@ -64,7 +64,7 @@ void AboutWindow::OnCreate() {
       {超级链接框1, WC_LINK, WS_TABSTOP, 120, 59, 88, 16, ""},
       {标签2, L"STATIC", SS_LEFT | SS_NOPREFIX, 210, 59, 38, 16, " 首发"},
   };
-  CreateChildren(hwnd_, children, static_cast<HFONT>(font_.get()));
+  CreateChildren(hwnd_, children);
   SetLink(GetDlgItem(hwnd_, 超级链接框2), "点击留言反馈", feedbackTarget_);
   SetLink(GetDlgItem(hwnd_, 超级链接框1), "软件主页", XJ_HOME_PAGE);
 }
@@ -76,6 +76,7 @@ LRESULT CALLBACK AboutWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
     case WM_CREATE: self->OnCreate(); return 0;
     case WM_DRAWITEM: DrawLogo(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
     case WM_NOTIFY: OpenClickedLink(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
+    case WM_DPICHANGED: FollowDpiChange(hwnd, wParam, lParam); return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -22,7 +22,6 @@ class AboutWindow {
 
   HWND hwnd_ = nullptr;
   std::string feedbackTarget_;
-  GdiObject font_;
 };
 
 }  // namespace xj

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/dpi.h"
 #include "base/file_io.h"
 #include "base/gui_thread_win32.h"
 #include "base/ui_win32.h"
@@ -76,17 +77,18 @@ BatchWindow::BatchWindow(HWND owner, const std::string& folder, const std::vecto
   items_ = MatchFiles(PictureFiles(folder_, only), entries_);
 }
 
-void BatchWindow::Run(HWND owner, HFONT font, const std::string& folder, const std::vector<std::string>& only,
-                      RosterList& roster, const Settings& settings) {
+void BatchWindow::Run(HWND owner, const std::string& folder, const std::vector<std::string>& only, RosterList& roster,
+                      const Settings& settings) {
   const HINSTANCE instance = InstanceOf(owner);
   RegisterWindowClass(instance, 批量窗口::kClassName, Proc);
   BatchWindow window(owner, folder, only, roster, settings);
-  const POINT at = CenteredOnScreen(kWidth, kHeight);
+  const SIZE size = ScaledWindowSize(kWidth, kHeight, DpiOf(owner));
+  const POINT at = CenteredOnScreen(size.cx, size.cy);
   window.hwnd_ = CreateWindowExW(0, 批量窗口::kClassName, Widen(kTitle).c_str(),
-                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, at.x, at.y, kWidth, kHeight,
+                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, at.x, at.y, size.cx, size.cy,
                                  owner, nullptr, instance, &window);
   if (!window.hwnd_) return;
-  window.OnCreate(font);
+  window.OnCreate();
   EnableWindow(owner, FALSE);
   ShowWindow(window.hwnd_, SW_SHOW);
   MSG msg;
@@ -131,6 +133,7 @@ LRESULT BatchWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     }
     case kDoneMessage: Finished(static_cast<int>(wParam)); return 0;
+    case WM_DPICHANGED: FollowDpiChange(hwnd_, wParam, lParam); return 0;
     case kWorkerEndedMessage: WorkerEnded(); return 0;
     case WM_CLOSE:
       // Closing during a run stops it after the photos in hand.
@@ -141,7 +144,7 @@ LRESULT BatchWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
-void BatchWindow::OnCreate(HFONT font) {
+void BatchWindow::OnCreate() {
   using namespace 批量窗口;
   const ChildSpec children[] = {
       {文件夹标签, L"STATIC", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 8, 8, 616, 18, ""},
@@ -157,7 +160,7 @@ void BatchWindow::OnCreate(HFONT font) {
       {结果标签, L"STATIC", SS_LEFT | SS_NOPREFIX, 8, 392, 536, 40, ""},
       {关闭按钮, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 552, 398, 70, 24, "关闭"},
   };
-  CreateChildren(hwnd_, children, font);
+  CreateChildren(hwnd_, children);
   SetText(Control(文件夹标签),
           only_ ? "拖入的" + std::to_string(only_) + "个文件，在文件夹：" + folder_ : "文件夹：" + folder_);
   HWND list = Control(文件列表);
@@ -169,7 +172,7 @@ void BatchWindow::OnCreate(HFONT font) {
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH;
     column.pszText = text.data();
-    column.cx = width;
+    column.cx = Scaled(width, DpiOf(hwnd_));
     ListView_InsertColumn(list, index++, &column);
   }
   FillList();

@@ -31,8 +31,8 @@ class BatchWindow {
   // Opens the window for `folder`, or for the files `only` names in it
   // (several files dropped at once), and returns when it is closed; the
   // owner is disabled meanwhile.
-  static void Run(HWND owner, HFONT font, const std::string& folder, const std::vector<std::string>& only,
-                  RosterList& roster, const Settings& settings);
+  static void Run(HWND owner, const std::string& folder, const std::vector<std::string>& only, RosterList& roster,
+                  const Settings& settings);
 
  private:
   static constexpr UINT kDoneMessage = WM_APP + 1;  // wParam: the item's index
@@ -42,7 +42,7 @@ class BatchWindow {
               const Settings& settings);
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-  void OnCreate(HFONT font);
+  void OnCreate();
   void FillList();
   void ShowItem(int index);
   void Start();

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "base/dpi.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "bulletin/http_request_win32.h"
@@ -63,9 +64,10 @@ bool PopupWindow::Create(HWND owner, std::string_view address, std::function<voi
   const HINSTANCE instance = InstanceOf(owner);
   RegisterWindowClass(instance, 弹窗::kClassName, Proc);
   onClose_ = std::move(onClose);
-  const PopupPoint at = PopupStart(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), kPopupWidth);
+  const SIZE size = ScaledWindowSize(kPopupWidth, kPopupHeight, DpiOf(owner));
+  const PopupPoint at = PopupStart(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), size.cx);
   hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 弹窗::kClassName, L"", WS_POPUP | WS_CLIPCHILDREN, at.left,
-                          at.top, kPopupWidth, kPopupHeight, owner, nullptr, instance, this);
+                          at.top, size.cx, size.cy, owner, nullptr, instance, this);
   if (!hwnd_) return false;
   CreateHtmlView(address);
   ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
@@ -74,13 +76,16 @@ bool PopupWindow::Create(HWND owner, std::string_view address, std::function<voi
 
 void PopupWindow::CreateHtmlView(std::string_view address) {
   const ChildSpec cross{弹窗::图片框1, L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 344, 0, 16, 16, ""};
-  CreateChildren(hwnd_, {&cross, 1}, nullptr);
+  CreateChildren(hwnd_, {&cross, 1});
   if (!EnsureHtmlViewClass()) return;
+  RECT inside{};
+  GetClientRect(hwnd_, &inside);
   // The container reads its window text as the page to open.
   const std::wstring page = address.empty() ? L"about:blank" : Widen(address);
-  HWND view = CreateWindowExW(
-      0, L"AtlAxWin", page.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, -1, -1, kPopupWidth + 2, kPopupHeight + 2,
-      hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(弹窗::超文本浏览框1)), InstanceOf(hwnd_), nullptr);
+  HWND view =
+      CreateWindowExW(0, L"AtlAxWin", page.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, -1, -1, inside.right + 2,
+                      inside.bottom + 2, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(弹窗::超文本浏览框1)),
+                      InstanceOf(hwnd_), nullptr);
   // The cross stays above the page.
   SetWindowPos(view, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -104,21 +109,13 @@ LRESULT CALLBACK PopupWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 
 // --- UpdateWindow -------------------------------------------------------------
 
-namespace {
-struct UpdateCreation {
-  HFONT font;
-  const Bulletin* bulletin;
-};
-}  // namespace
-
 bool UpdateWindow::Create(HWND owner, const Bulletin& bulletin) {
   const HINSTANCE instance = InstanceOf(owner);
   RegisterWindowClass(instance, 更新窗口::kClassName, Proc);
-  font_.reset(CreateInterfaceFont());
-  UpdateCreation creation{static_cast<HFONT>(font_.get()), &bulletin};
-  const POINT at = CenteredOnScreen(kUpdateWidth, kUpdateHeight);
+  const SIZE size = ScaledWindowSize(kUpdateWidth, kUpdateHeight, DpiOf(owner));
+  const POINT at = CenteredOnScreen(size.cx, size.cy);
   HWND hwnd = CreateWindowExW(0, 更新窗口::kClassName, L"检查更新", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, at.x, at.y,
-                              kUpdateWidth, kUpdateHeight, owner, nullptr, instance, &creation);
+                              size.cx, size.cy, owner, nullptr, instance, const_cast<Bulletin*>(&bulletin));
   if (!hwnd) return false;
   ShowWindow(hwnd, SW_SHOWNORMAL);
   return true;
@@ -127,7 +124,7 @@ bool UpdateWindow::Create(HWND owner, const Bulletin& bulletin) {
 LRESULT CALLBACK UpdateWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
-      const auto& c = *static_cast<const UpdateCreation*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+      const auto& bulletin = *static_cast<const Bulletin*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       using namespace 更新窗口;
       const ChildSpec children[] = {
           {标签1, L"STATIC", SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 35, 0, 120, 24, "当前版本：V1.3"},
@@ -135,16 +132,17 @@ LRESULT CALLBACK UpdateWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPAR
           {编辑框1, L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_BORDER, 8, 23, 328, 128, ""},
           {超级链接框1, WC_LINK, WS_TABSTOP, 26, 151, 288, 32, ""},
       };
-      CreateChildren(hwnd, children, c.font);
-      SetText(GetDlgItem(hwnd, 标签2), "最新版本：V" + c.bulletin->latestVersion);
-      SetText(GetDlgItem(hwnd, 编辑框1), c.bulletin->updateNotes);
-      SetLink(GetDlgItem(hwnd, 超级链接框1), "点击打开下载页面", c.bulletin->downloadAddress);
+      CreateChildren(hwnd, children);
+      SetText(GetDlgItem(hwnd, 标签2), "最新版本：V" + bulletin.latestVersion);
+      SetText(GetDlgItem(hwnd, 编辑框1), bulletin.updateNotes);
+      SetLink(GetDlgItem(hwnd, 超级链接框1), "点击打开下载页面", bulletin.downloadAddress);
       return 0;
     }
     case WM_NOTIFY: OpenClickedLink(*reinterpret_cast<const NMHDR*>(lParam)); return 0;
     // Closing the update window ends the program, through the main
     // window's own shut-down.
     case WM_DESTROY: PostMessageW(GetWindow(hwnd, GW_OWNER), kEndProgramMessage, 0, 0); return 0;
+    case WM_DPICHANGED: FollowDpiChange(hwnd, wParam, lParam); return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -216,11 +214,7 @@ LRESULT CALLBACK AnnouncementProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     case WM_SIZE:
       MoveWindow(GetDlgItem(hwnd, 公告窗口::公告文本), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
       return 0;
-    case WM_DESTROY: {
-      const auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-      if (font) DeleteObject(font);
-      return 0;
-    }
+    case WM_DPICHANGED: FollowDpiChange(hwnd, wParam, lParam); return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -237,8 +231,10 @@ void BulletinUi::OpenAnnouncement() {
   }
   RECT owner{};
   GetWindowRect(main_, &owner);
+  const int dpi = DpiOf(main_);
+  const SIZE size = ScaledWindowSize(kAnnouncementWidth, kAnnouncementHeight, dpi);
   HWND window = CreateWindowExW(0, 公告窗口::kClassName, L"公告", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-                                owner.left + 40, owner.top + 80, kAnnouncementWidth, kAnnouncementHeight, main_,
+                                owner.left + Scaled(40, dpi), owner.top + Scaled(80, dpi), size.cx, size.cy, main_,
                                 nullptr, instance, nullptr);
   if (!window) return;
   RECT inside{};
@@ -247,9 +243,7 @@ void BulletinUi::OpenAnnouncement() {
                               WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
                               inside.right, inside.bottom, window,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(公告窗口::公告文本)), instance, nullptr);
-  HFONT font = CreateInterfaceFont();
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(font));
-  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SendMessageW(text, WM_SETFONT, reinterpret_cast<WPARAM>(InterfaceFont(dpi)), FALSE);
   ShowWindow(window, SW_SHOW);
 }
 

@@ -48,7 +48,6 @@ class UpdateWindow {
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  GdiObject font_;
 };
 
 class BulletinUi {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/dpi.h"
 #include "base/file_io.h"
 #include "base/handle_win32.h"
 #include "base/ui_win32.h"
@@ -28,8 +29,15 @@ struct ButtonSpec {
   const char* caption;
 };
 constexpr ButtonSpec kButtons[] = {{截图按钮, 184, "截图"}, {摄像头设置, 280, "摄像头设置"}, {截图按钮1, 376, "关闭"}};
+// At 96 DPI; the video keeps the camera's own pixels at every scale, the
+// margins and buttons round it are scaled.
 constexpr int kButtonY = 496, kButtonWidth = 72, kButtonHeight = 24;
 constexpr int kPictureX = 8, kPictureY = 8;
+
+SIZE WindowSizeAt(int dpi) {
+  return {Scaled(kCameraWindowWidth - kVideoWidth, dpi) + kVideoWidth,
+          Scaled(kCameraWindowHeight - kVideoHeight, dpi) + kVideoHeight};
+}
 
 bool IsUncompressed(const BITMAPINFOHEADER& h) { return h.biCompression == BI_RGB || h.biCompression == BI_BITFIELDS; }
 
@@ -56,15 +64,15 @@ bool IsDrawable(const VideoFrame& frame) {
 
 // Right of the owner when there is room on its screen; otherwise at the
 // screen's left edge, which leaves the owner's preview on the right free.
-POINT PlaceBeside(HWND owner) {
+POINT PlaceBeside(HWND owner, SIZE size) {
   RECT ownerRect{};
   GetWindowRect(owner, &ownerRect);
   MONITORINFO monitor{sizeof monitor};
   GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
   const RECT& work = monitor.rcWork;
   int x = ownerRect.right;
-  if (x + kCameraWindowWidth > work.right) x = std::max<int>(work.left, ownerRect.left - kCameraWindowWidth);
-  const int y = std::max<int>(work.top, std::min<int>(ownerRect.top, work.bottom - kCameraWindowHeight));
+  if (x + size.cx > work.right) x = std::max<int>(work.left, ownerRect.left - size.cx);
+  const int y = std::max<int>(work.top, std::min<int>(ownerRect.top, work.bottom - size.cy));
   return {x, y};
 }
 
@@ -164,10 +172,11 @@ void CameraWindow::Open() {
     SetForegroundWindow(window_);
     return;
   }
-  const POINT at = PlaceBeside(owner_);
+  const SIZE size = WindowSizeAt(DpiOf(owner_));
+  const POINT at = PlaceBeside(owner_, size);
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(owner_, GWLP_HINSTANCE));
   if (!CreateWindowExW(0, kWindowClass, Widen(kCameraCaption).c_str(), WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, at.x,
-                       at.y, kCameraWindowWidth, kCameraWindowHeight, owner_, nullptr, instance, this))
+                       at.y, size.cx, size.cy, owner_, nullptr, instance, this))
     return;
   ShowWindow(window_, SW_SHOW);
 }
@@ -200,6 +209,7 @@ LRESULT CameraWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case 截图按钮1: Close(); return 0;
       }
       break;
+    case WM_DPICHANGED: FollowDpiChange(window_, wParam, lParam); return 0;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
 }
@@ -209,7 +219,7 @@ void CameraWindow::OnCreate() {
   ConnectCamera(GetDlgItem(window_, 摄像头图片框));
   // Without a camera a grab would only bring a black picture to the student.
   if (!connected_) {
-    SetText(GetDlgItem(GetDlgItem(window_, 摄像头图片框), 画板1), kNoCameraPicture);
+    SetText(GetDlgItem(GetDlgItem(window_, 摄像头图片框), camera::画板1), kNoCameraPicture);
     EnableWindow(GetDlgItem(window_, 截图按钮), FALSE);
   }
 }
@@ -220,16 +230,19 @@ void CameraWindow::CreateControls() {
                          int width, int height) {
     HWND control = CreateWindowExW(0, cls, Widen(caption).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
                                    parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(InterfaceFont(DpiOf(window_))), FALSE);
     return control;
   };
   // The capture window goes inside the picture box over 画板1, so neither
   // of them may paint over it.
-  HWND pictureBox =
-      child(window_, 摄像头图片框, kAreaClass, "", WS_CLIPCHILDREN, kPictureX, kPictureY, kVideoWidth, kVideoHeight);
-  child(pictureBox, 画板1, kAreaClass, "", WS_CLIPSIBLINGS, 0, 0, kVideoWidth, kVideoHeight);
+  const int dpi = DpiOf(window_);
+  HWND pictureBox = child(window_, 摄像头图片框, kAreaClass, "", WS_CLIPCHILDREN, Scaled(kPictureX, dpi),
+                          Scaled(kPictureY, dpi), kVideoWidth, kVideoHeight);
+  child(pictureBox, camera::画板1, kAreaClass, "", WS_CLIPSIBLINGS, 0, 0, kVideoWidth, kVideoHeight);
+  const int buttonY = Scaled(kButtonY - kVideoHeight, dpi) + kVideoHeight;
   for (const ButtonSpec& b : kButtons)
-    child(window_, b.id, L"BUTTON", b.caption, BS_PUSHBUTTON | WS_TABSTOP, b.x, kButtonY, kButtonWidth, kButtonHeight);
+    child(window_, b.id, L"BUTTON", b.caption, BS_PUSHBUTTON | WS_TABSTOP, Scaled(b.x, dpi), buttonY,
+          Scaled(kButtonWidth, dpi), Scaled(kButtonHeight, dpi));
 }
 
 void CameraWindow::ConnectCamera(HWND pictureBox) {
@@ -268,7 +281,7 @@ void CameraWindow::Grab() {
   ReplaceFileContents(JoinPath(state_.runDirectory, kCameraTemporaryFile), bmp);
   // Shown from the grab itself: a temporary file that could not be
   // replaced would otherwise bring back an older frame.
-  preview_.ShowBytes({reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()}, false, true);
+  preview_.ShowBytes(ByteSpan(bmp), false, true);
   if (grabbed_) grabbed_();
 }
 

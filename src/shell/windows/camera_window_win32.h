@@ -51,14 +51,9 @@ class CameraWindow {
  public:
   // `closed` runs after the user closed the window (关闭 or the close box).
   // `grabbed` runs after a grab is shown in the preview.
-  CameraWindow(HWND owner, HFONT font, const AppState& state, PreviewPane& preview, std::function<void()> closed,
+  CameraWindow(HWND owner, const AppState& state, PreviewPane& preview, std::function<void()> closed,
                std::function<void()> grabbed)
-      : owner_(owner),
-        font_(font),
-        state_(state),
-        preview_(preview),
-        closed_(std::move(closed)),
-        grabbed_(std::move(grabbed)) {}
+      : owner_(owner), state_(state), preview_(preview), closed_(std::move(closed)), grabbed_(std::move(grabbed)) {}
   CameraWindow(const CameraWindow&) = delete;
   CameraWindow& operator=(const CameraWindow&) = delete;
 
@@ -82,7 +77,6 @@ class CameraWindow {
   void SendToCapture(UINT message, WPARAM wParam) const;
 
   HWND owner_;
-  HFONT font_;
   const AppState& state_;
   PreviewPane& preview_;
   std::function<void()> closed_;

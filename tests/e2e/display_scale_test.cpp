@@ -1,0 +1,207 @@
+// The program at the display scales school laptops run: at 150 % every
+// control stands where the layout puts it for 144 DPI, each text as whole
+// as at 100 %, the preview at the photo's own pixels, the small windows
+// scaled too; at 125 % and 150 % the window fits the usual screens. At
+// 100 % the window can be made larger, the roster list takes the room, and
+// the next start opens it where it was left.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
+
+#include <optional>
+
+#include "base/dpi.h"
+#include "base/wide_win32.h"
+#include "harness.h"
+#include "shell/control_ids.h"
+#include "shell/main_window_layout.h"
+
+namespace xj::e2e {
+namespace {
+
+// Programs started while it lives see the screen at `dpi`, as Windows set
+// to 125 % (120) or 150 % (144) shows it; the setting is put back after.
+class ScreenScale {
+ public:
+  explicit ScreenScale(DWORD dpi) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_,
+                    nullptr);
+    DWORD old = 0, size = sizeof old;
+    if (RegQueryValueExW(key_, L"LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old), &size) == ERROR_SUCCESS)
+      old_ = old;
+    RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+  }
+  ~ScreenScale() {
+    if (old_) {
+      RegSetValueExW(key_, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&*old_), sizeof *old_);
+    } else {
+      RegDeleteValueW(key_, L"LogPixels");
+    }
+    RegCloseKey(key_);
+  }
+  ScreenScale(const ScreenScale&) = delete;
+  ScreenScale& operator=(const ScreenScale&) = delete;
+
+ private:
+  HKEY key_ = nullptr;
+  std::optional<DWORD> old_;
+};
+
+// Width in pixels of a text in the interface font at `dpi`.
+int TextWidth(const std::string& utf8, int dpi) {
+  LOGFONTW lf{};
+  lf.lfHeight = -Scaled(12, dpi);
+  lf.lfCharSet = GB2312_CHARSET;
+  wcscpy(lf.lfFaceName, L"宋体");
+  HFONT font = CreateFontIndirectW(&lf);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  const std::wstring text = Widen(utf8);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return size.cx;
+}
+
+// The room a control leaves its caption: a check box's or radio button's
+// box takes some.
+int CaptionRoom(const ControlSpec& spec, int width, int dpi) {
+  const bool boxed = spec.kind == ControlKind::kCheckBox || spec.kind == ControlKind::kRadio;
+  return width - (boxed ? Scaled(16, dpi) : 0);
+}
+
+RECT ClientRectOf(HWND window) {
+  RECT r{};
+  GetClientRect(window, &r);
+  return r;
+}
+
+TEST(DisplayScale, AtOneHundredFiftyPercentEveryWindowIsLaidOutForIt) {
+  constexpr int kDpi = 144;
+  ScreenScale scale(kDpi);
+  RunDirectory dir;
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  ASSERT_TRUE(
+      app.PutRoster({{"1", "欧阳娜娜", "女", "32010220120101007X"}, {"2", "王子涵", "男", "320102201201010088"}}));
+  app.Settle();
+
+  const SIZE client = app.ClientSize();
+  EXPECT_EQ(client.cx, Scaled(kDesignClientWidth, kDpi));
+  EXPECT_EQ(client.cy, Scaled(kDesignClientHeight, kDpi));
+  const MainWindowPlaces places = LayOutMainWindow(kDpi, client.cx, client.cy);
+  for (const ControlSpec& spec : MainWindowControls()) {
+    SCOPED_TRACE(spec.caption);
+    SCOPED_TRACE(static_cast<int>(spec.id));
+    const RECT r = app.Rect(spec.id);
+    // The preview shows a 中小学 photo, 154 x 189, pixel for pixel.
+    const Box at = spec.id == 画板1 ? PreviewBox(places.previewSpace, 154, 189) : places.Of(spec.id);
+    EXPECT_EQ(r.left, at.x);
+    EXPECT_EQ(r.top, at.y);
+    EXPECT_EQ(r.right - r.left, at.width);
+    if (spec.kind != ControlKind::kDropList) {
+      EXPECT_EQ(r.bottom - r.top, at.height);
+    }
+    // A caption whole at 100 % is whole at 150 %.
+    const std::string caption = spec.kind == ControlKind::kDropList ? "原背景" : spec.caption;
+    if (caption.empty() || spec.kind == ControlKind::kGroupBox || spec.kind == ControlKind::kEdit) continue;
+    if (TextWidth(caption, kDesignDpi) <= CaptionRoom(spec, spec.width, kDesignDpi)) {
+      EXPECT_LE(TextWidth(caption, kDpi), CaptionRoom(spec, at.width, kDpi)) << caption;
+    }
+  }
+  // The roster's columns hold an ID and a four-character name whole.
+  const auto columns = app.ListColumns(信息列表框);
+  ASSERT_EQ(columns.size(), 6u);
+  EXPECT_GE(columns[1].second, TextWidth("欧阳娜娜", kDpi) + Scaled(kListCellPadding, kDpi) - 1);
+  EXPECT_GE(columns[3].second, TextWidth("32010220120101007X", kDpi) + Scaled(kListCellPadding, kDpi) - 1);
+  EXPECT_TRUE(app.Screenshot(ArtifactPath("main_window_144dpi.bmp")));
+
+  // A window of its own: every control inside it, at its scale.
+  app.Click(关于软件);
+  HWND about = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (about = app.FindWindowOfClass(关于窗口::kClassName)) != nullptr; }));
+  const RECT inside = ClientRectOf(about);
+  for (HWND child = GetWindow(about, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= inside.right && r.bottom <= inside.bottom)
+        << WindowTextOf(child) << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+  }
+  RECT logo{};
+  GetWindowRect(GetDlgItem(about, 关于窗口::图片框1), &logo);
+  EXPECT_EQ(logo.right - logo.left, Scaled(80, kDpi));
+  EXPECT_TRUE(app.Screenshot(ArtifactPath("about_144dpi.bmp"), about));
+}
+
+// The work areas of the screens most school laptops have, the taskbar
+// taken off: the window opens whole on them.
+TEST(DisplayScale, TheWindowFitsTheUsualScreenAtTheirUsualScales) {
+  const struct {
+    DWORD dpi;
+    int workWidth, workHeight;
+  } cases[] = {{120, 1366, 728}, {144, 1920, 1040}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    ScreenScale scale(c.dpi);
+    RunDirectory dir;
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    const SIZE client = app.ClientSize(), window = app.WindowSize();
+    EXPECT_EQ(client.cx, Scaled(kDesignClientWidth, static_cast<int>(c.dpi)));
+    EXPECT_LE(window.cx, c.workWidth);
+    EXPECT_LE(window.cy, c.workHeight);
+  }
+}
+
+TEST(DisplayScale, ALargerWindowGivesTheListTheRoomAndOpensSoNextTime) {
+  RunDirectory dir;
+  RECT left{};
+  {
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    ASSERT_TRUE(app.PutRoster({{"1", "王子涵", "男", "320102201201010088"}}));
+    const RECT list = app.Rect(信息列表框), button = app.Rect(一键检测), bulletin = app.Rect(公告);
+    const auto columnsBefore = app.ListColumns(信息列表框);
+    const SIZE window = app.WindowSize();
+    SetWindowPos(app.Window(), nullptr, 20, 30, window.cx + 300, window.cy + 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return app.Rect(信息列表框).right == list.right + 300; }));
+    EXPECT_EQ(app.Rect(信息列表框).bottom, list.bottom + 200);
+    EXPECT_EQ(app.Rect(一键检测).left, button.left + 300) << "the buttons keep to the right";
+    EXPECT_EQ(app.Rect(一键检测).top, button.top);
+    EXPECT_EQ(app.Rect(公告).top, bulletin.top + 200) << "the bulletin keeps to the bottom";
+    // Headers squeezed at the design size are whole again, and 照片检查
+    // takes the rest.
+    const auto columnsAfter = app.ListColumns(信息列表框);
+    int before = 0, after = 0;
+    for (const auto& [header, width] : columnsBefore) before += width;
+    for (const auto& [header, width] : columnsAfter) after += width;
+    EXPECT_EQ(after, before + 300);
+    EXPECT_GT(columnsAfter.back().second, columnsBefore.back().second + 200);
+    EXPECT_TRUE(app.Screenshot(ArtifactPath("main_window_larger.bmp")));
+
+    // Never smaller than the design.
+    SetWindowPos(app.Window(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    app.Settle();
+    EXPECT_EQ(app.WindowSize().cx, window.cx);
+    EXPECT_EQ(app.WindowSize().cy, window.cy);
+    EXPECT_EQ(app.Rect(信息列表框).right, list.right);
+
+    SetWindowPos(app.Window(), nullptr, 20, 30, window.cx + 300, window.cy + 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    app.Settle();
+    GetWindowRect(app.Window(), &left);
+    ASSERT_TRUE(app.CloseWithOk());
+  }
+  App again(dir);
+  ASSERT_TRUE(again.Window());
+  RECT opened{};
+  GetWindowRect(again.Window(), &opened);
+  EXPECT_TRUE(EqualRect(&opened, &left)) << opened.left << "," << opened.top << " " << opened.right - opened.left << "x"
+                                         << opened.bottom - opened.top;
+}
+
+}  // namespace
+}  // namespace xj::e2e
