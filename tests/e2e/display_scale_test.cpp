@@ -79,6 +79,58 @@ RECT ClientRectOf(HWND window) {
   return r;
 }
 
+// A suite of its own, so it runs in a process that never saw another
+// scale: in the 32-bit guest a test process that had run the 150 % tests
+// saw every size it gave the program clamped to the screen.
+TEST(WindowSize, ALargerWindowGivesTheListTheRoomAndOpensSoNextTime) {
+  RunDirectory dir;
+  RECT left{};
+  {
+    App app(dir);
+    ASSERT_TRUE(app.Window());
+    ASSERT_TRUE(app.PutRoster({{"1", "王子涵", "男", "320102201201010088"}}));
+    const RECT list = app.Rect(信息列表框), button = app.Rect(一键检测), bulletin = app.Rect(公告);
+    const auto columnsBefore = app.ListColumns(信息列表框);
+    const SIZE window = app.WindowSize();
+    SetWindowPos(app.Window(), nullptr, 20, 30, window.cx + 300, window.cy + 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return app.Rect(信息列表框).right == list.right + 300; }))
+        << "window " << app.WindowSize().cx << "x" << app.WindowSize().cy << " (was " << window.cx << "x" << window.cy
+        << "), client " << app.ClientSize().cx << "x" << app.ClientSize().cy << ", list to " << app.Rect(信息列表框).right
+        << " (was " << list.right << ")";
+    EXPECT_EQ(app.Rect(信息列表框).bottom, list.bottom + 200);
+    EXPECT_EQ(app.Rect(一键检测).left, button.left + 300) << "the buttons keep to the right";
+    EXPECT_EQ(app.Rect(一键检测).top, button.top);
+    EXPECT_EQ(app.Rect(公告).top, bulletin.top + 200) << "the bulletin keeps to the bottom";
+    // Headers squeezed at the design size are whole again, and 照片检查
+    // takes the rest.
+    const auto columnsAfter = app.ListColumns(信息列表框);
+    int before = 0, after = 0;
+    for (const auto& [header, width] : columnsBefore) before += width;
+    for (const auto& [header, width] : columnsAfter) after += width;
+    EXPECT_EQ(after, before + 300);
+    EXPECT_GT(columnsAfter.back().second, columnsBefore.back().second + 200);
+    EXPECT_TRUE(app.Screenshot(ArtifactPath("main_window_larger.bmp")));
+
+    // Never smaller than the design.
+    SetWindowPos(app.Window(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    app.Settle();
+    EXPECT_EQ(app.WindowSize().cx, window.cx);
+    EXPECT_EQ(app.WindowSize().cy, window.cy);
+    EXPECT_EQ(app.Rect(信息列表框).right, list.right);
+
+    SetWindowPos(app.Window(), nullptr, 20, 30, window.cx + 300, window.cy + 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    app.Settle();
+    GetWindowRect(app.Window(), &left);
+    ASSERT_TRUE(app.CloseWithOk());
+  }
+  App again(dir);
+  ASSERT_TRUE(again.Window());
+  RECT opened{};
+  GetWindowRect(again.Window(), &opened);
+  EXPECT_TRUE(EqualRect(&opened, &left)) << opened.left << "," << opened.top << " " << opened.right - opened.left << "x"
+                                         << opened.bottom - opened.top;
+}
+
 TEST(DisplayScale, AtOneHundredFiftyPercentEveryWindowIsLaidOutForIt) {
   constexpr int kDpi = 144;
   ScreenScale scale(kDpi);
@@ -155,52 +207,6 @@ TEST(DisplayScale, TheWindowFitsTheUsualScreenAtTheirUsualScales) {
     EXPECT_LE(window.cx, c.workWidth);
     EXPECT_LE(window.cy, c.workHeight);
   }
-}
-
-TEST(DisplayScale, ALargerWindowGivesTheListTheRoomAndOpensSoNextTime) {
-  RunDirectory dir;
-  RECT left{};
-  {
-    App app(dir);
-    ASSERT_TRUE(app.Window());
-    ASSERT_TRUE(app.PutRoster({{"1", "王子涵", "男", "320102201201010088"}}));
-    const RECT list = app.Rect(信息列表框), button = app.Rect(一键检测), bulletin = app.Rect(公告);
-    const auto columnsBefore = app.ListColumns(信息列表框);
-    const SIZE window = app.WindowSize();
-    SetWindowPos(app.Window(), nullptr, 20, 30, window.cx + 300, window.cy + 200, SWP_NOZORDER | SWP_NOACTIVATE);
-    ASSERT_TRUE(WaitUntil([&] { return app.Rect(信息列表框).right == list.right + 300; }));
-    EXPECT_EQ(app.Rect(信息列表框).bottom, list.bottom + 200);
-    EXPECT_EQ(app.Rect(一键检测).left, button.left + 300) << "the buttons keep to the right";
-    EXPECT_EQ(app.Rect(一键检测).top, button.top);
-    EXPECT_EQ(app.Rect(公告).top, bulletin.top + 200) << "the bulletin keeps to the bottom";
-    // Headers squeezed at the design size are whole again, and 照片检查
-    // takes the rest.
-    const auto columnsAfter = app.ListColumns(信息列表框);
-    int before = 0, after = 0;
-    for (const auto& [header, width] : columnsBefore) before += width;
-    for (const auto& [header, width] : columnsAfter) after += width;
-    EXPECT_EQ(after, before + 300);
-    EXPECT_GT(columnsAfter.back().second, columnsBefore.back().second + 200);
-    EXPECT_TRUE(app.Screenshot(ArtifactPath("main_window_larger.bmp")));
-
-    // Never smaller than the design.
-    SetWindowPos(app.Window(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    app.Settle();
-    EXPECT_EQ(app.WindowSize().cx, window.cx);
-    EXPECT_EQ(app.WindowSize().cy, window.cy);
-    EXPECT_EQ(app.Rect(信息列表框).right, list.right);
-
-    SetWindowPos(app.Window(), nullptr, 20, 30, window.cx + 300, window.cy + 200, SWP_NOZORDER | SWP_NOACTIVATE);
-    app.Settle();
-    GetWindowRect(app.Window(), &left);
-    ASSERT_TRUE(app.CloseWithOk());
-  }
-  App again(dir);
-  ASSERT_TRUE(again.Window());
-  RECT opened{};
-  GetWindowRect(again.Window(), &opened);
-  EXPECT_TRUE(EqualRect(&opened, &left)) << opened.left << "," << opened.top << " " << opened.right - opened.left << "x"
-                                         << opened.bottom - opened.top;
 }
 
 }  // namespace
