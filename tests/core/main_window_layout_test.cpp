@@ -24,7 +24,7 @@ TEST(FitColumns, EveryColumnShowsItsContentSideBySide) {
     const char* what;
     std::vector<ColumnNeed> needs;
     int available;
-    size_t whole;  // how many columns, from the first, show their content whole
+    size_t whole;             // how many columns, from the first, show their content whole
     std::vector<int> widths;  // empty: not pinned down
   } cases[] = {
       // All fit: headers and contents whole, the last column takes the rest.

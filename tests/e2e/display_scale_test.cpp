@@ -95,8 +95,8 @@ TEST(WindowSize, ALargerWindowGivesTheListTheRoomAndOpensSoNextTime) {
     SetWindowPos(app.Window(), nullptr, 20, 30, window.cx + 300, window.cy + 200, SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(WaitUntil([&] { return app.Rect(信息列表框).right == list.right + 300; }))
         << "window " << app.WindowSize().cx << "x" << app.WindowSize().cy << " (was " << window.cx << "x" << window.cy
-        << "), client " << app.ClientSize().cx << "x" << app.ClientSize().cy << ", list to " << app.Rect(信息列表框).right
-        << " (was " << list.right << ")";
+        << "), client " << app.ClientSize().cx << "x" << app.ClientSize().cy << ", list to "
+        << app.Rect(信息列表框).right << " (was " << list.right << ")";
     EXPECT_EQ(app.Rect(信息列表框).bottom, list.bottom + 200);
     EXPECT_EQ(app.Rect(一键检测).left, button.left + 300) << "the buttons keep to the right";
     EXPECT_EQ(app.Rect(一键检测).top, button.top);
