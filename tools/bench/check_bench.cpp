@@ -1,12 +1,14 @@
 // The one-click check in the real program, for a class of STUDENTS (3,000
 // unless given) whose photos all pass the size check, put in place through
-// 导入模板. Every photo is the test portrait framed at 154 x 189 as the
-// program saves it (padded by a comment into the size window), so the
-// photo check that follows the message judges real faces. Times, five
-// runs: the click to the message box on the screen (the system's part,
-// making and showing the box, is timed alone by roster_costs_bench), and
-// the box's dismissal to the end of the photo check (the button back to
-// its caption), with the longest the window took to answer meanwhile.
+// 导入模板, and before it the quiet check that import starts by itself:
+// from the click to every photo judged, and the window's slowest answer.
+// Every photo is the test portrait framed at 154 x 189 as the program
+// saves it (padded by a comment into the size window), so the photo check
+// judges real faces. Times of the one-click check, five runs: the click to
+// the message box on the screen (the system's part, making and showing
+// the box, is timed alone by roster_costs_bench), and the box's dismissal
+// to the end of the photo check (the button back to its caption), with
+// the longest the window took to answer meanwhile.
 // Usage: check_bench [STUDENTS]
 #include <algorithm>
 #include <chrono>
@@ -61,7 +63,26 @@ int main(int argc, char** argv) {
     roster.push_back({std::to_string(i + 1), "学生", "男", id});
     dir.Write("images\\" + id + ".jpg", *photo);
   }
+  // The class is judged after 导入模板 without a click: the import's own
+  // check, quiet, while the window must stay answering.
+  auto imported = Clock::now();
   if (!app.PutRoster(roster)) return 1;
+  const double rowsShown = std::chrono::duration<double, std::milli>(Clock::now() - imported).count();
+  double quietSlowest = 0;
+  while (app.RosterCell(students - 1, 5).empty()) {
+    if (Clock::now() - imported > 300s || !app.IsRunning()) return 1;
+    const auto asked = Clock::now();
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(app.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+    quietSlowest = std::max(quietSlowest, std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+    std::this_thread::sleep_for(5ms);
+  }
+  const double judged = std::chrono::duration<double, std::milli>(Clock::now() - imported).count();
+  int unjudged = 0;
+  for (int row = 0; row < std::min(students, 200); ++row) unjudged += app.RosterCell(row, 5).empty();
+  std::printf("导入模板 of %d students: rows shown %.0f ms, every photo judged %.0f ms (%d of the first 200 not yet); "
+              "the window answered within %.0f ms at worst\n",
+              students, rowsShown, judged, unjudged, quietSlowest);
   std::vector<double> message, photos, answer;
   for (int run = 0; run < 5; ++run) {
     app.Settle();
