@@ -10,12 +10,17 @@
 #include <commctrl.h>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/dpi.h"
+#include "base/file_io.h"
 #include "base/wide_win32.h"
 #include "harness.h"
 #include "shell/control_ids.h"
 #include "shell/main_window_layout.h"
+#include "shell/windows/camera_window_win32.h"
+#include "support/fixture.h"
 
 namespace xj::e2e {
 namespace {
@@ -73,10 +78,25 @@ int CaptionRoom(const ControlSpec& spec, int width, int dpi) {
   return width - (boxed ? Scaled(16, dpi) : 0);
 }
 
-RECT ClientRectOf(HWND window) {
-  RECT r{};
-  GetClientRect(window, &r);
-  return r;
+// Every control of a window of the program's own inside its client area,
+// and no two over each other.
+void ExpectLaidOutInside(HWND window) {
+  RECT inside{};
+  GetClientRect(window, &inside);
+  std::vector<std::pair<HWND, RECT>> children;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= inside.right && r.bottom <= inside.bottom)
+        << WindowTextOf(child) << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
+    for (const auto& [other, seen] : children) {
+      RECT both{};
+      EXPECT_FALSE(IntersectRect(&both, &r, &seen)) << WindowTextOf(child) << " over " << WindowTextOf(other);
+    }
+    children.emplace_back(child, r);
+  }
 }
 
 // A suite of its own, so it runs in a process that never saw another
@@ -175,18 +195,42 @@ TEST(DisplayScale, AtOneHundredFiftyPercentEveryWindowIsLaidOutForIt) {
   app.Click(关于软件);
   HWND about = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (about = app.FindWindowOfClass(关于窗口::kClassName)) != nullptr; }));
-  const RECT inside = ClientRectOf(about);
-  for (HWND child = GetWindow(about, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    RECT r{};
-    GetWindowRect(child, &r);
-    MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&r), 2);
-    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= inside.right && r.bottom <= inside.bottom)
-        << WindowTextOf(child) << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
-  }
+  ExpectLaidOutInside(about);
   RECT logo{};
   GetWindowRect(GetDlgItem(about, 关于窗口::图片框1), &logo);
   EXPECT_EQ(logo.right - logo.left, Scaled(80, kDpi));
   EXPECT_TRUE(app.Screenshot(ArtifactPath("about_144dpi.bmp"), about));
+  PostMessageW(about, WM_CLOSE, 0, 0);
+
+  // The camera's: its buttons scaled, its video at the camera's pixels.
+  app.Click(摄像头拍照单选框);
+  HWND camera = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto found = app.Windows(kCameraCaption);
+    camera = found.empty() ? nullptr : found.front();
+    return camera != nullptr;
+  }));
+  app.Settle();
+  ExpectLaidOutInside(camera);
+  RECT video{};
+  GetClientRect(GetDlgItem(camera, camera::摄像头图片框), &video);
+  EXPECT_EQ(video.right, kVideoWidth);
+  EXPECT_EQ(video.bottom, kVideoHeight);
+  EXPECT_TRUE(app.Screenshot(ArtifactPath("camera_144dpi.bmp"), camera));
+  app.Click(camera, camera::截图按钮1);
+  ASSERT_TRUE(WaitUntil([&] { return app.Windows(kCameraCaption).empty(); }));
+
+  // The batch's, opened by a folder dropped on the window.
+  ASSERT_TRUE(EnsureDirectory(dir / "class"));
+  dir.Write("class\\320102201201010088.jpg", test::FixtureBytes("faces", "hopper.jpg"));
+  app.DropFiles({dir / "class"});
+  HWND batch = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (batch = app.FindWindowOfClass(批量窗口::kClassName)) != nullptr; }));
+  app.Settle();
+  ExpectLaidOutInside(batch);
+  EXPECT_TRUE(app.Screenshot(ArtifactPath("batch_144dpi.bmp"), batch));
+  app.Click(batch, 批量窗口::关闭按钮);
+  EXPECT_TRUE(WaitUntil([&] { return app.FindWindowOfClass(批量窗口::kClassName) == nullptr; }));
 }
 
 // The work areas of the screens most school laptops have, the taskbar

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/dpi.h"
 #include "base/file_io.h"
@@ -239,10 +240,14 @@ void CameraWindow::CreateControls() {
   HWND pictureBox = child(window_, 摄像头图片框, kAreaClass, "", WS_CLIPCHILDREN, Scaled(kPictureX, dpi),
                           Scaled(kPictureY, dpi), kVideoWidth, kVideoHeight);
   child(pictureBox, camera::画板1, kAreaClass, "", WS_CLIPSIBLINGS, 0, 0, kVideoWidth, kVideoHeight);
+  // The buttons keep their place under the video, which does not grow
+  // with the scale: they are scaled about their middle.
   const int buttonY = Scaled(kButtonY - kVideoHeight, dpi) + kVideoHeight;
+  const int middle = (kButtons[0].x + kButtons[std::size(kButtons) - 1].x + kButtonWidth) / 2;
+  const int middleHere = Scaled(kPictureX, dpi) + middle - kPictureX;
   for (const ButtonSpec& b : kButtons)
-    child(window_, b.id, L"BUTTON", b.caption, BS_PUSHBUTTON | WS_TABSTOP, Scaled(b.x, dpi), buttonY,
-          Scaled(kButtonWidth, dpi), Scaled(kButtonHeight, dpi));
+    child(window_, b.id, L"BUTTON", b.caption, BS_PUSHBUTTON | WS_TABSTOP, middleHere + Scaled(b.x - middle, dpi),
+          buttonY, Scaled(kButtonWidth, dpi), Scaled(kButtonHeight, dpi));
 }
 
 void CameraWindow::ConnectCamera(HWND pictureBox) {
