@@ -85,13 +85,11 @@ void MainWindowFrame::LimitSize(MINMAXINFO& limits) const {
   limits.ptMinTrackSize = {least.cx, least.cy};
 }
 
-void MainWindowFrame::DpiChanged(int dpi, const RECT& suggested) {
-  dpi_ = dpi;
-  const HFONT font = Font();
-  for (HWND child = GetWindow(window_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+void MainWindowFrame::DpiChanged(WPARAM wParam, LPARAM lParam) {
+  dpi_ = HIWORD(wParam);
+  // The new font and the suggested rectangle as every window takes them;
+  // the places come from the layout, not from scaling the old ones.
+  FollowDpiChange(window_, wParam, lParam);
   Resized();  // when the suggested size is the old one, no WM_SIZE came
 }
 

@@ -32,7 +32,7 @@ class MainWindowFrame {
   // WM_GETMINMAXINFO.
   void LimitSize(MINMAXINFO& limits) const;
   // WM_DPICHANGED: new font, new places, the rectangle Windows suggests.
-  void DpiChanged(int dpi, const RECT& suggested);
+  void DpiChanged(WPARAM wParam, LPARAM lParam);
 
   // The place and size stored by Remember, when a monitor still shows
   // them; true when the window was left maximised.

@@ -110,7 +110,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER: OnTimer(wParam); return 0;
     case WM_SIZE: frame_.Resized(); return 0;
     case WM_GETMINMAXINFO: frame_.LimitSize(*reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
-    case WM_DPICHANGED: frame_.DpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_DPICHANGED: frame_.DpiChanged(wParam, lParam); return 0;
     case WM_EXITSIZEMOVE:
       if (settings_) frame_.Remember(*settings_);
       return 0;

@@ -66,17 +66,6 @@ class Camera : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(app_.Window()); }
 
-  HWND OpenCamera() {
-    app_.Click(摄像头拍照单选框);
-    HWND camera = nullptr;
-    WaitUntil([&] {
-      const auto found = app_.Windows(kCameraCaption);
-      camera = found.empty() ? nullptr : found.front();
-      return camera != nullptr;
-    });
-    app_.Settle();
-    return camera;
-  }
   void Grab(HWND camera) { app_.Command(camera, camera::截图按钮); }
   bool CameraClosed() {
     return WaitUntil([&] { return app_.Windows(kCameraCaption).empty(); });
@@ -92,7 +81,7 @@ class Camera : public testing::Test {
 };
 
 TEST_F(Camera, OpensOnceBesideTheMainWindowInCameraMode) {
-  HWND camera = OpenCamera();
+  HWND camera = app_.OpenCamera();
   ASSERT_TRUE(camera);
   EXPECT_EQ(GetWindow(camera, GW_OWNER), app_.Window());
   const RECT outer = ScreenRect(camera);
@@ -156,7 +145,7 @@ TEST_F(Camera, AGrabShowsTheAreaAsA640x480FrameFittedToThePreview) {
   ASSERT_TRUE(WaitUntil([&] { return app_.IsEnabled(制压缩包); }));
   app_.FinishPhotoCheck();
 
-  HWND camera = OpenCamera();
+  HWND camera = app_.OpenCamera();
   ASSERT_TRUE(camera);
   Grab(camera);
   const std::string frame = TemporaryFile();
@@ -186,7 +175,7 @@ TEST_F(Camera, TheFrameIsDrawn252x189FromTheTopLeft) {
   app_.ClickRosterRow(0);
   app_.SetText(图片最小编辑框, "-1");  // any size passes: the save is only here to clear
   app_.SetText(图片最大编辑框, "500");
-  HWND camera = OpenCamera();
+  HWND camera = app_.OpenCamera();
   ASSERT_TRUE(camera);
   Grab(camera);
   const auto clearBySaving = [&] {
@@ -250,7 +239,7 @@ class RedCover {
 };
 
 TEST_F(Camera, TheGrabIgnoresWhatLiesOverTheWindow) {
-  HWND camera = OpenCamera();
+  HWND camera = app_.OpenCamera();
   ASSERT_TRUE(camera);
   HWND picture = GetDlgItem(camera, camera::摄像头图片框);
   {
@@ -269,7 +258,7 @@ TEST_F(Camera, TheGrabIgnoresWhatLiesOverTheWindow) {
 }
 
 TEST_F(Camera, DropsWorkInCameraModeAndASecondGrabReplacesPictureAndFile) {
-  HWND camera = OpenCamera();
+  HWND camera = app_.OpenCamera();
   ASSERT_TRUE(camera);
   Grab(camera);
   const std::string first = TemporaryFile();
@@ -292,7 +281,7 @@ TEST_F(Camera, AGrabThatCannotReplaceTheFileStillShowsTheGrab) {
   dir_.Write(kCameraTemporaryFile, red);
   const std::wstring path = Widen(dir_ / kCameraTemporaryFile);
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
-  HWND camera = OpenCamera();
+  HWND camera = app_.OpenCamera();
   ASSERT_TRUE(camera);
   Grab(camera);
   EXPECT_EQ(app_.SliderPosition(滑块条1), kFrameFitPosition);
@@ -311,7 +300,7 @@ TEST_F(Camera, ClosingReturnsToFileModeAndOpeningAgainWorks) {
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.how);
-    HWND camera = OpenCamera();
+    HWND camera = app_.OpenCamera();
     ASSERT_TRUE(camera);
     Grab(camera);
     ASSERT_EQ(app_.SliderPosition(滑块条1), kFrameFitPosition);
@@ -327,7 +316,7 @@ TEST_F(Camera, ClosingReturnsToFileModeAndOpeningAgainWorks) {
 }
 
 TEST_F(Camera, LocalPhotoWhileTheWindowIsOpenLeavesItOpen) {
-  HWND camera = OpenCamera();
+  HWND camera = app_.OpenCamera();
   ASSERT_TRUE(camera);
   Grab(camera);
   app_.Click(本地照片单选框);
@@ -342,7 +331,7 @@ TEST_F(Camera, LocalPhotoWhileTheWindowIsOpenLeavesItOpen) {
 }
 
 TEST_F(Camera, TheTemporaryFileGoesWithTheMainWindow) {
-  HWND camera = OpenCamera();
+  HWND camera = app_.OpenCamera();
   ASSERT_TRUE(camera);
   Grab(camera);
   ASSERT_TRUE(dir_.Exists(kCameraTemporaryFile));
@@ -351,7 +340,7 @@ TEST_F(Camera, TheTemporaryFileGoesWithTheMainWindow) {
 }
 
 TEST_F(Camera, ButtonsSitInPlaceWithCaptionsThatRender) {
-  HWND camera = OpenCamera();
+  HWND camera = app_.OpenCamera();
   ASSERT_TRUE(camera);
   const struct {
     int id;

@@ -203,14 +203,8 @@ TEST(DisplayScale, AtOneHundredFiftyPercentEveryWindowIsLaidOutForIt) {
   PostMessageW(about, WM_CLOSE, 0, 0);
 
   // The camera's: its buttons scaled, its video at the camera's pixels.
-  app.Click(摄像头拍照单选框);
-  HWND camera = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    const auto found = app.Windows(kCameraCaption);
-    camera = found.empty() ? nullptr : found.front();
-    return camera != nullptr;
-  }));
-  app.Settle();
+  HWND camera = app.OpenCamera();
+  ASSERT_TRUE(camera);
   ExpectLaidOutInside(camera);
   RECT video{};
   GetClientRect(GetDlgItem(camera, camera::摄像头图片框), &video);

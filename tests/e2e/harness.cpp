@@ -13,6 +13,7 @@
 #include "base/wide_win32.h"
 #include "photo/picture.h"
 #include "shell/control_ids.h"
+#include "shell/windows/camera_window_win32.h"
 #include "support/fixture.h"
 #include "support/roster_workbook.h"
 
@@ -599,6 +600,18 @@ void App::ClickAt(HWND control, POINT at) const {
   PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
   PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
   Settle();
+}
+
+HWND App::OpenCamera() const {
+  Click(摄像头拍照单选框);
+  HWND camera = nullptr;
+  WaitUntil([&] {
+    const auto found = Windows(kCameraCaption);
+    camera = found.empty() ? nullptr : found.front();
+    return camera != nullptr;
+  });
+  Settle();
+  return camera;
 }
 
 void App::RequestClose() const { PostMessageW(window_, WM_SYSCOMMAND, SC_CLOSE, 0); }

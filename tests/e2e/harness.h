@@ -212,6 +212,10 @@ class App {
   // some photo does not pass, and returns its text (empty when none came).
   std::string FinishPhotoCheck() const;
 
+  // Chooses 摄像头拍照 and waits for the camera window; null when none
+  // came in time.
+  HWND OpenCamera() const;
+
   // Asks to close the main window, as its close box does.
   void RequestClose() const;
   bool IsRunning() const;

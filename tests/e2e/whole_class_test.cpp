@@ -131,14 +131,8 @@ class WholeClass : public testing::Test {
   void FromCamera(int row) {
     SCOPED_TRACE(row);
     Select(row);
-    app_->Click(摄像头拍照单选框);
-    HWND camera = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      const auto found = app_->Windows(kCameraCaption);
-      camera = found.empty() ? nullptr : found.front();
-      return camera != nullptr;
-    }));
-    app_->Settle();
+    HWND camera = app_->OpenCamera();
+    ASSERT_TRUE(camera);
     // 截图 is disabled without a camera: its command is handed over.
     app_->Command(camera, camera::截图按钮);
     ASSERT_TRUE(WaitUntil([&] { return dir_.Exists(kCameraTemporaryFile); }));

@@ -46,6 +46,14 @@ std::optional<std::string> FramedPhoto(size_t size) {
   return jpeg->insert(2, comment);
 }
 
+// How long the program's window takes to answer a message now, in ms.
+double AnswerMs(const xj::e2e::App& app) {
+  const auto asked = std::chrono::steady_clock::now();
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(app.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -71,10 +79,7 @@ int main(int argc, char** argv) {
   double quietSlowest = 0;
   while (app.RosterCell(students - 1, 5).empty()) {
     if (Clock::now() - imported > 300s || !app.IsRunning()) return 1;
-    const auto asked = Clock::now();
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(app.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-    quietSlowest = std::max(quietSlowest, std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+    quietSlowest = std::max(quietSlowest, AnswerMs(app));
     std::this_thread::sleep_for(5ms);
   }
   const double judged = std::chrono::duration<double, std::milli>(Clock::now() - imported).count();
@@ -104,10 +109,7 @@ int main(int argc, char** argv) {
     double slowest = 0;
     while (app.Text(xj::一键检测) != "一键检测" || Clock::now() - start < 100ms) {
       if (Clock::now() - start > 300s || !app.IsRunning()) return 1;
-      const auto asked = Clock::now();
-      DWORD_PTR ignored = 0;
-      SendMessageTimeoutW(app.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-      slowest = std::max(slowest, std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+      slowest = std::max(slowest, AnswerMs(app));
       std::this_thread::sleep_for(5ms);
       if (auto extra = app.WaitMessageBox(0ms)) {
         std::fprintf(stderr, "%s\n", extra->text.c_str());
