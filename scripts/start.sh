@@ -40,7 +40,11 @@ trap 'wineserver -k 2>/dev/null || true; stop_display; stop_server' EXIT
 "$WINE" xjzp.exe >/dev/null 2>&1 &
 window=""
 for _ in $(seq 300); do
-  window="$(xwininfo -root -tree 2>/dev/null | awk '/"xjzp.exe"/ && / 685x556\+/ {print $1; exit}')"
+  # The main window: the program's one window at least its design's 680
+  # pixels wide (its size follows the screen's scale and a size kept from
+  # the last run).
+  window="$(xwininfo -root -tree 2>/dev/null | awk '/"xjzp.exe"/ {
+    for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+x[0-9]+\+/) { split($i, size, "x"); if (size[1] + 0 >= 680) { print $1; exit } } }')"
   [ -n "$window" ] && break
   sleep 0.1
 done
