@@ -11,17 +11,18 @@ source "$(dirname "$0")/common.sh"
 # information's hash), so a fresh clone (CI's) or a second worktree
 # compiles only what differs.
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1 CCACHE_DIR="${CCACHE_DIR:-/var/cache/xjzp-ccache}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
-configure() {  # DIR [cmake args...]
+# The three trees are configured and compiled side by side; every test
+# program too, so a 32-bit lane can run them.
+build_tree() {  # DIR [cmake args...]
   local dir="$1"
   shift
   [ -f "$dir/build.ninja" ] || cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_C_COMPILER_LAUNCHER=ccache \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+  cmake --build "$dir"
 }
 
-configure "$NATIVE_BUILD"
-configure "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw.cmake" -DXJ_ARCH=x86_64
-configure "$WIN32_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw.cmake" -DXJ_ARCH=i686
-cmake --build "$NATIVE_BUILD"
-cmake --build "$WIN_BUILD"
-# Every test program too, so a 32-bit lane can run them.
-cmake --build "$WIN32_BUILD"
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+beside native build_tree "$NATIVE_BUILD"
+beside win64 build_tree "$WIN_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw.cmake" -DXJ_ARCH=x86_64
+beside win32 build_tree "$WIN32_BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw.cmake" -DXJ_ARCH=i686
+wait_beside

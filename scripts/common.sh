@@ -21,6 +21,25 @@ else
   WINE_ARCH=win64
 fi
 
+# beside LABEL COMMAND [ARG...] starts COMMAND in the background, each line
+# of its output headed by [LABEL]; wait_beside waits for every one started
+# and fails when any failed. On two cores, work that spends minutes on one
+# (fetching, unpacking, configuring, linking, waiting for a window) leaves
+# the other to the work beside it.
+BESIDE_PIDS=()
+beside() {
+  local label="$1"
+  shift
+  ("$@" 2>&1 | sed -u "s/^/[$label] /") &
+  BESIDE_PIDS+=($!)
+}
+wait_beside() {
+  local pid failed=0
+  for pid in "${BESIDE_PIDS[@]}"; do wait "$pid" || failed=1; done
+  BESIDE_PIDS=()
+  return $failed
+}
+
 # Wine in a Chinese locale (code page 936), in the project's own prefix.
 # Only for commands that run Wine: apt and perl must not see the locale
 # before it is generated.

@@ -24,8 +24,19 @@ debsrc_machine_suite() {
   . /etc/os-release && echo "$VERSION_CODENAME"
 }
 
+# The targets' libraries are built side by side (setup.sh): one updates
+# the lists, the others wait for it and find them fresh.
 debsrc_update() {
+  local lock
   debsrc_select
+  mkdir -p "$APT_DIR"
+  exec {lock}>"$APT_DIR.lock"
+  flock "$lock"
+  debsrc_refresh
+  exec {lock}>&-
+}
+
+debsrc_refresh() {
   [ -n "$(find "$APT_DIR/lists" -maxdepth 1 -name '*Sources*' -mmin -1440 2>/dev/null)" ] && return
   mkdir -p "$APT_DIR/sources.list.d" "$APT_DIR/lists/partial"
   rm -f "$APT_DIR/sources.list.d/"*

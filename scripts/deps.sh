@@ -286,8 +286,11 @@ recipe_opencv() {
   # OpenCV knows 32-bit x86 only by lower-case names, and the toolchain
   # says X86: told directly, so SSE2 is its baseline there too.
   [ "$ARCH" = i686 ] && cpu=(-DOPENCV_SKIP_SYSTEM_PROCESSOR_DETECTION=ON -DX86=1)
+  # -O2, as the program itself is built: CMake's -O3 lengthens a fresh
+  # machine's longest build.
   cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" "${zlib[@]}" "${cpu[@]}" "${size[@]}" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DBUILD_LIST=core,imgproc,dnn -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_opencv_apps=OFF -DBUILD_DOCS=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python3=OFF -DBUILD_ZLIB=OFF \
     -DWITH_PROTOBUF=OFF -DWITH_FLATBUFFERS=ON -DOPENCV_DNN_TFLITE=ON -DOPENCV_DNN_OPENCL=OFF \

@@ -62,7 +62,7 @@ if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
 fi
 
 [ "$packages_only" = 0 ] || exit 0
-scripts/deps.sh x86_64
-scripts/deps.sh i686
-scripts/deps.sh native
-scripts/wineprefix.sh
+# Each target's libraries, and the Wine prefix, are made side by side.
+for arch in x86_64 i686 native; do beside "$arch" scripts/deps.sh "$arch"; done
+beside wine scripts/wineprefix.sh
+wait_beside
