@@ -1,6 +1,7 @@
 #include "photo/backdrop.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <opencv2/core.hpp>
@@ -307,6 +308,73 @@ class OpacitySampler {
 bool Empty(const Matte& m) { return m.alpha.empty() || m.width <= 0 || m.height <= 0; }
 
 }  // namespace
+
+namespace {
+
+// A clothes pixel this near a colour fades into it once laid: the
+// distance in luma and chroma, luma counted half, since a shade of the
+// same colour still blends where another colour would not.
+constexpr double kNearColour = 30;
+// This share of the clothes along the outline that near makes the
+// shoulders' outline go.
+constexpr double kFadingShare = 0.25;
+
+double Distance(Bgr a, Bgr b) {
+  const auto ycc = [](Bgr c) {
+    return std::array<double, 3>{0.299 * c.r + 0.587 * c.g + 0.114 * c.b, -0.169 * c.r - 0.331 * c.g + 0.5 * c.b,
+                                 0.5 * c.r - 0.419 * c.g - 0.081 * c.b};
+  };
+  const auto p = ycc(a), q = ycc(b);
+  return std::hypot((p[0] - q[0]) / 2, p[1] - q[1], p[2] - q[2]);
+}
+
+// The share of the clothes' pixels near `colour`.
+double ShareNear(const std::vector<Bgr>& clothes, Bgr colour) {
+  if (clothes.empty()) return 0;
+  size_t near = 0;
+  for (const Bgr& c : clothes)
+    if (Distance(c, colour) < kNearColour) ++near;
+  return static_cast<double>(near) / static_cast<double>(clothes.size());
+}
+
+}  // namespace
+
+std::optional<BackdropChoice> BetterBackdropFor(const Picture& picture, const Matte& matte, Bgr chosen) {
+  if (matte.verdict != MatteVerdict::kPerson || Empty(matte)) return std::nullopt;
+  // The person's solid pixels in the lower half of the region that lie
+  // next to the background: where the clothes meet the new colour.
+  const auto alpha = [&](int wx, int wy) {
+    wx = std::clamp(wx, 0, matte.workWidth - 1), wy = std::clamp(wy, 0, matte.workHeight - 1);
+    return matte.alpha[static_cast<size_t>(wy) * matte.workWidth + wx];
+  };
+  // Solid this far in (the edge itself holds some of the old background),
+  // and background within this reach.
+  constexpr int kInside = 2, kReach = 5;
+  const auto least = [&](int wx, int wy, int d) {
+    return std::min({alpha(wx - d, wy), alpha(wx + d, wy), alpha(wx, wy - d), alpha(wx, wy + d)});
+  };
+  std::vector<Bgr> clothes;
+  for (int wy = matte.workHeight / 2; wy < matte.workHeight; ++wy)
+    for (int wx = 0; wx < matte.workWidth; ++wx) {
+      if (alpha(wx, wy) < 230 || least(wx, wy, kInside) < 230 || least(wx, wy, kReach) >= 25) continue;
+      const int x = matte.left + (2 * wx + 1) * matte.width / (2 * matte.workWidth);
+      const int y = matte.top + (2 * wy + 1) * matte.height / (2 * matte.workHeight);
+      const uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * picture.width + x) * 4];
+      clothes.push_back({p[0], p[1], p[2]});
+    }
+  if (ShareNear(clothes, chosen) < kFadingShare) return std::nullopt;
+  std::optional<BackdropChoice> best;
+  double bestShare = kFadingShare;
+  for (const BackdropChoice& choice : kBackdropChoices) {
+    if (!choice.colour) continue;
+    const double share = ShareNear(clothes, *choice.colour);
+    if (share < bestShare) {
+      bestShare = share;
+      best = choice;
+    }
+  }
+  return best;
+}
 
 std::vector<uint8_t> OpacityOver(const Matte& matte, int width, int height) {
   std::vector<uint8_t> opacity(static_cast<size_t>(width) * height, 0);

@@ -86,6 +86,12 @@ class PersonSegmenter {
   std::unique_ptr<Impl> impl_;
 };
 
+// When the clothes would fade into `chosen`: the choice of the list the
+// clothes stand out from best, to suggest instead; nullopt when they stand
+// out from `chosen` itself. The clothes are the person's solid pixels in
+// the lower half of the region looked at, below the face.
+std::optional<BackdropChoice> BetterBackdropFor(const Picture& picture, const Matte& matte, Bgr chosen);
+
 // The matte's opacity over a whole picture of width x height, one byte a
 // pixel, rows top to bottom: 0 outside the region looked at.
 std::vector<uint8_t> OpacityOver(const Matte& matte, int width, int height);

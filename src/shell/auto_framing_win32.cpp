@@ -49,6 +49,17 @@ void AutoFraming::AddToVerdict(const std::string& text) {
   SetText(verdict, said.empty() ? text : said + "，" + text);
 }
 
+void AutoFraming::TakeFromVerdict(const std::string& text) {
+  HWND verdict = GetDlgItem(window_, 取景结果标签);
+  std::string said = GetText(verdict);
+  for (const std::string& added : {"，" + text, text}) {
+    if (const size_t at = said.rfind(added); at != std::string::npos) {
+      SetText(verdict, said.erase(at, added.size()));
+      return;
+    }
+  }
+}
+
 Framing AutoFraming::Apply(PreviewPane& preview, bool mayTurn) {
   lastFaces_.clear();
   mended_.clear();

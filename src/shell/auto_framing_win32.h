@@ -45,8 +45,10 @@ class AutoFraming {
   const std::string& Mended() const { return mended_; }
   // Empties the verdict line (another student, another picture).
   void ClearVerdict();
-  // Adds to the verdict line (what 底色 could not do).
+  // Adds to the verdict line (what 底色 could not do), or takes a text
+  // added so back out.
   void AddToVerdict(const std::string& text);
+  void TakeFromVerdict(const std::string& text);
   // The faces the last Apply found in the picture it left shown.
   const std::vector<Face>& LastFaces() const { return lastFaces_; }
 

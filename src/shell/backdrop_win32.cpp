@@ -120,8 +120,18 @@ void Backdrop::FindAndLay(PreviewPane& preview, const Picture& source, Bgr colou
   }
   // The picture shown until now is the one as it came when none was kept:
   // it is kept as it comes back, without a copy.
-  std::optional<Picture> replaced = preview.SwapPicture(LayOnColour(source, *matte_, colour, std::move(spare)));
+  std::optional<Picture> replaced = preview.SwapPicture(LayAndAdvise(source, colour, std::move(spare)));
   if (!original_) original_ = std::move(replaced);
+}
+
+Picture Backdrop::LayAndAdvise(const Picture& source, Bgr colour, Picture spare) {
+  if (!advice_.empty()) framing_.TakeFromVerdict(advice_);
+  advice_.clear();
+  if (const auto better = BetterBackdropFor(source, *matte_, colour)) {
+    advice_ = "衣服与底色相近，建议改用" + std::string(better->name);
+    framing_.AddToVerdict(advice_);
+  }
+  return LayOnColour(source, *matte_, colour, std::move(spare));
 }
 
 void Backdrop::ColourChosen(PreviewPane& preview) {
@@ -136,11 +146,13 @@ void Backdrop::ColourChosen(PreviewPane& preview) {
   const std::optional<Bgr> colour = Colour();
   if (!colour) {
     if (original_) preview.SwapPicture(*original_);
+    if (!advice_.empty()) framing_.TakeFromVerdict(advice_);
+    advice_.clear();
     return;
   }
   if (matte_ && matte_->verdict != MatteVerdict::kPerson) return;  // the doubt was said
   if (matte_ && original_) {
-    preview.SwapPicture(LayOnColour(*original_, *matte_, *colour));
+    preview.SwapPicture(LayAndAdvise(*original_, *colour));
   } else {
     FindAndLay(preview, original_ ? *original_ : *shown, *colour, nullptr);
   }

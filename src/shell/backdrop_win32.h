@@ -73,10 +73,14 @@ class Backdrop {
   void FindAndLay(PreviewPane& preview, const Picture& source, Bgr colour, const std::vector<Face>* faces,
                   Picture spare = {});
   void Say(const char* text);
+  // Lays the kept matte on `colour` and says when the clothes would fade
+  // into it, with a colour they would not.
+  Picture LayAndAdvise(const Picture& source, Bgr colour, Picture spare = {});
   HWND window_;
   AutoFraming& framing_;
   std::unique_ptr<PersonSegmenter> segmenter_;
   bool segmenterFailed_ = false;
+  std::string advice_;                 // the last colour advice on the verdict line
   JobGroup warming_{TheWorkerPool()};  // after segmenter_: its job uses it
   std::future<Picture> ahead_;
   // The photo the preview shows, as it came, and where the person is in

@@ -3,6 +3,7 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include "base/crash_report_win32.h"
 #include "base/file_io.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
@@ -49,6 +50,7 @@ HWND WindowOfRunningCopy(const std::wstring& mark) {
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   RestrictDllSearch();
+  xj::InstallCrashReport(xj::JoinPath(xj::ProgramFolder(), "错误报告"), true);
   INITCOMMONCONTROLSEX icc{
       sizeof icc, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_LINK_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);

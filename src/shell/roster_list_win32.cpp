@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/dpi.h"
 #include "base/text.h"
 #include "base/ui_win32.h"
 #include "base/wide_win32.h"
@@ -41,6 +42,8 @@ int FindRow(const Roster& roster, const LVFINDINFOW& find, int start) {
 void RosterList::Attach(HWND list, int dpi) {
   list_ = list;
   ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_INFOTIP);
+  // A width makes the tip keep its lines.
+  SendMessageW(ListView_GetToolTips(list), TTM_SETMAXTIPWIDTH, 0, Scaled(400, dpi));
   int index = 0;
   for (const ListColumn& c : RosterColumns()) {
     std::wstring header = Widen(c.header);
@@ -121,11 +124,19 @@ bool RosterList::Answer(const NMHDR& header, LRESULT& result) const {
     result = 0;
     return true;
   }
-  // The whole photo check, which its narrow column may cut short.
+  // The whole row, a line for each column: a narrow window cuts the last
+  // columns first, and the photo check's findings are often longer still.
   if (header.code == LVN_GETINFOTIPW) {
     auto& tip = const_cast<NMLVGETINFOTIPW&>(reinterpret_cast<const NMLVGETINFOTIPW&>(header));
-    const std::string& check = roster_.PhotoCheck(tip.iItem);
-    if (!check.empty()) CopyText("照片检查：" + check, tip.pszText, tip.cchTextMax);
+    std::string text;
+    int column = 0;
+    for (const ListColumn& c : RosterColumns()) {
+      const std::string& cell = roster_.Cell(tip.iItem, column++);
+      if (cell.empty()) continue;
+      if (!text.empty()) text += "\r\n";
+      text += std::string(c.header) + "：" + cell;
+    }
+    CopyText(text, tip.pszText, tip.cchTextMax);
     result = 0;
     return true;
   }

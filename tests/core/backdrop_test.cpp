@@ -259,6 +259,53 @@ TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {
   }
 }
 
+// Clothes of the chosen colour fade into it once laid: the teacher is told
+// a colour of the list they stand out from. The portrait's uniform is
+// navy; the same portrait in white and in red is made by colouring every
+// dark pixel of its lower half, its shading kept.
+TEST(Backdrop, ClothesLikeTheChosenColourGetAnotherSuggested) {
+  const std::optional<Picture> navy = LoadPictureFile(test::FixturePath("faces", "hopper.jpg"));
+  ASSERT_TRUE(navy);
+  const auto dressed = [&](Bgr colour) {
+    Picture picture = *navy;
+    for (int y = picture.height * 11 / 20; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x) {
+        uint8_t* p = &picture.pixels[(static_cast<size_t>(y) * picture.width + x) * 4];
+        const int luma = (p[0] * 114 + p[1] * 587 + p[2] * 299) / 1000;
+        if (luma >= 70) continue;
+        const double shade = 0.8 + 0.2 * luma / 70.0;
+        p[0] = static_cast<uint8_t>(colour.b * shade), p[1] = static_cast<uint8_t>(colour.g * shade),
+        p[2] = static_cast<uint8_t>(colour.r * shade);
+      }
+    return picture;
+  };
+  const Picture white = dressed({245, 245, 245}), red = dressed({45, 60, 200});
+  const struct {
+    const char* name;
+    const Picture& picture;
+    const char* chosen;
+    bool fades;
+  } cases[] = {
+      {"navy on 蓝", *navy, "蓝", false},       // dark on a mid blue
+      {"navy on 白", *navy, "白", false},       // dark on white
+      {"white on 白", white, "白", true},       // the shoulders' outline goes
+      {"white on 淡蓝", white, "淡蓝", false},  // white on a pale blue
+      {"red on 红", red, "红", true},           // the outline goes
+      {"red on 淡蓝", red, "淡蓝", false},      // red on a pale blue
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Matte matte = Segmenter().Find(c.picture, Finder().Find(c.picture));
+    ASSERT_EQ(matte.verdict, MatteVerdict::kPerson);
+    const auto better = BetterBackdropFor(c.picture, matte, *BackdropColourNamed(c.chosen));
+    ASSERT_EQ(better.has_value(), c.fades);
+    if (better) {
+      EXPECT_NE(better->name, c.chosen);
+      EXPECT_FALSE(BetterBackdropFor(c.picture, matte, *better->colour)) << "the suggestion holds";
+    }
+  }
+}
+
 TEST(Backdrop, TheStoredNameChoosesTheColour) {
   EXPECT_EQ(BackdropColourNamed("原背景"), std::nullopt);
   EXPECT_EQ(BackdropColourNamed("绿"), std::nullopt);

@@ -21,6 +21,7 @@
 #include "shell/main_window_layout.h"
 #include "shell/windows/camera_window_win32.h"
 #include "support/fixture.h"
+#include "support/loopback_server_win32.h"
 
 namespace xj::e2e {
 namespace {
@@ -79,8 +80,9 @@ int CaptionRoom(const ControlSpec& spec, int width, int dpi) {
 }
 
 // Every control of a window of the program's own inside its client area,
-// and no two over each other.
-void ExpectLaidOutInside(HWND window) {
+// and no two over each other by more than `touch` pixels (where a table
+// made at 96 DPI has two edges share a pixel row, scaled).
+void ExpectLaidOutInside(HWND window, int touch = 0) {
   RECT inside{};
   GetClientRect(window, &inside);
   std::vector<std::pair<HWND, RECT>> children;
@@ -93,9 +95,36 @@ void ExpectLaidOutInside(HWND window) {
         << WindowTextOf(child) << " at " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
     for (const auto& [other, seen] : children) {
       RECT both{};
-      EXPECT_FALSE(IntersectRect(&both, &r, &seen)) << WindowTextOf(child) << " over " << WindowTextOf(other);
+      EXPECT_FALSE(IntersectRect(&both, &r, &seen) && both.right - both.left > touch && both.bottom - both.top > touch)
+          << WindowTextOf(child) << " over " << WindowTextOf(other);
     }
     children.emplace_back(child, r);
+  }
+}
+
+// Every control of the main window where the layout puts it for `dpi` and
+// its client size, and each caption whole at 100 % whole at this scale.
+void ExpectMainWindowLaidOutAt(const App& app, int dpi) {
+  const SIZE client = app.ClientSize();
+  const MainWindowPlaces places = LayOutMainWindow(dpi, client.cx, client.cy);
+  for (const ControlSpec& spec : MainWindowControls()) {
+    SCOPED_TRACE(spec.caption);
+    SCOPED_TRACE(static_cast<int>(spec.id));
+    const RECT r = app.Rect(spec.id);
+    // The preview shows a 中小学 photo, 154 x 189, pixel for pixel.
+    const Box at = spec.id == 画板1 ? PreviewBox(places.previewSpace, 154, 189) : places.Of(spec.id);
+    EXPECT_EQ(r.left, at.x);
+    EXPECT_EQ(r.top, at.y);
+    EXPECT_EQ(r.right - r.left, at.width);
+    if (spec.kind != ControlKind::kDropList) {
+      EXPECT_EQ(r.bottom - r.top, at.height);
+    }
+    // A caption whole at 100 % is whole at this scale too.
+    const std::string caption = spec.kind == ControlKind::kDropList ? "原背景" : spec.caption;
+    if (caption.empty() || spec.kind == ControlKind::kGroupBox || spec.kind == ControlKind::kEdit) continue;
+    if (TextWidth(caption, kDesignDpi) <= CaptionRoom(spec, spec.width, kDesignDpi)) {
+      EXPECT_LE(TextWidth(caption, dpi), CaptionRoom(spec, at.width, dpi)) << caption;
+    }
   }
 }
 
@@ -164,26 +193,7 @@ TEST(DisplayScale, AtOneHundredFiftyPercentEveryWindowIsLaidOutForIt) {
   const SIZE client = app.ClientSize();
   EXPECT_EQ(client.cx, Scaled(kDesignClientWidth, kDpi));
   EXPECT_EQ(client.cy, Scaled(kDesignClientHeight, kDpi));
-  const MainWindowPlaces places = LayOutMainWindow(kDpi, client.cx, client.cy);
-  for (const ControlSpec& spec : MainWindowControls()) {
-    SCOPED_TRACE(spec.caption);
-    SCOPED_TRACE(static_cast<int>(spec.id));
-    const RECT r = app.Rect(spec.id);
-    // The preview shows a 中小学 photo, 154 x 189, pixel for pixel.
-    const Box at = spec.id == 画板1 ? PreviewBox(places.previewSpace, 154, 189) : places.Of(spec.id);
-    EXPECT_EQ(r.left, at.x);
-    EXPECT_EQ(r.top, at.y);
-    EXPECT_EQ(r.right - r.left, at.width);
-    if (spec.kind != ControlKind::kDropList) {
-      EXPECT_EQ(r.bottom - r.top, at.height);
-    }
-    // A caption whole at 100 % is whole at 150 %.
-    const std::string caption = spec.kind == ControlKind::kDropList ? "原背景" : spec.caption;
-    if (caption.empty() || spec.kind == ControlKind::kGroupBox || spec.kind == ControlKind::kEdit) continue;
-    if (TextWidth(caption, kDesignDpi) <= CaptionRoom(spec, spec.width, kDesignDpi)) {
-      EXPECT_LE(TextWidth(caption, kDpi), CaptionRoom(spec, at.width, kDpi)) << caption;
-    }
-  }
+  ExpectMainWindowLaidOutAt(app, kDpi);
   // The roster's columns hold an ID and a four-character name whole.
   const auto columns = app.ListColumns(信息列表框);
   ASSERT_EQ(columns.size(), 6u);
@@ -225,6 +235,85 @@ TEST(DisplayScale, AtOneHundredFiftyPercentEveryWindowIsLaidOutForIt) {
   EXPECT_TRUE(app.Screenshot(ArtifactPath("batch_144dpi.bmp"), batch));
   app.Click(batch, 批量窗口::关闭按钮);
   EXPECT_TRUE(WaitUntil([&] { return app.FindWindowOfClass(批量窗口::kClassName) == nullptr; }));
+}
+
+// Moved to a monitor of another scale, the main window and the camera's
+// lay themselves out for it: the camera's video keeps its pixels and its
+// buttons stay under it.
+TEST(DisplayScale, AMoveToAMonitorOfAnotherScaleLaysTheWindowsOutAgain) {
+  constexpr int kDpi = 144;
+  const auto scaledRect = [](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return RECT{r.left, r.top, r.left + Scaled(r.right - r.left, kDpi), r.top + Scaled(r.bottom - r.top, kDpi)};
+  };
+  RunDirectory dir;
+  App app(dir);
+  ASSERT_TRUE(app.Window());
+  app.ChangeDpi(app.Window(), kDpi, scaledRect(app.Window()));
+  app.Settle();
+  ExpectMainWindowLaidOutAt(app, kDpi);
+
+  HWND camera = app.OpenCamera();
+  ASSERT_TRUE(camera);
+  app.ChangeDpi(camera, kDpi, scaledRect(camera));
+  app.Settle();
+  ExpectLaidOutInside(camera);
+  RECT video{}, button{};
+  GetWindowRect(GetDlgItem(camera, camera::摄像头图片框), &video);
+  EXPECT_EQ(video.right - video.left, kVideoWidth);
+  EXPECT_EQ(video.bottom - video.top, kVideoHeight);
+  GetWindowRect(GetDlgItem(camera, camera::截图按钮1), &button);
+  EXPECT_GT(button.top, video.bottom);
+  EXPECT_LT(button.right, video.right);
+  EXPECT_EQ(button.right - button.left, Scaled(72, kDpi));
+  EXPECT_TRUE(app.Screenshot(ArtifactPath("camera_moved_to_144dpi.bmp"), camera));
+}
+
+// The bulletin's windows: the update window laid out inside, the pop-up
+// and the announcement at their scaled sizes, the pop-up's cross in its
+// corner.
+TEST(DisplayScale, TheBulletinsWindowsAreScaledToo) {
+  constexpr int kDpi = 144;
+  ScreenScale scale(kDpi);
+  test::LoopbackServer server;
+  server.Serve(test::LoopbackServer::Answer(200,
+                                            "<公告开始>请于周五前上交照片<公告结束><弹窗开始>是<弹窗结束>"
+                                            "<最新版本>1.5<最新版本结束><更新说明开始>1. 更快的裁剪<更新说明结束>"));
+  RunDirectory dir;
+  App app(dir, server.Url("/bulletin"));
+  ASSERT_TRUE(app.Window());
+  HWND update = nullptr, popup = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (update = app.FindWindowOfClass(更新窗口::kClassName)) != nullptr; }));
+  ASSERT_TRUE(WaitUntil([&] { return (popup = app.FindWindowOfClass(弹窗::kClassName)) != nullptr; }));
+  app.Settle();
+
+  // Its notes box shares its top row with the version labels.
+  ExpectLaidOutInside(update, Scaled(1, kDpi));
+  EXPECT_EQ(WindowTextOf(GetDlgItem(update, 更新窗口::标签2)), "最新版本：V1.5");
+  SetWindowPos(update, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_TRUE(app.Screenshot(ArtifactPath("update_144dpi.bmp"), update));
+
+  // The pop-up rises meanwhile: its cross is read in its own coordinates.
+  RECT r{}, cross{};
+  GetWindowRect(popup, &r);
+  EXPECT_EQ(r.right - r.left, Scaled(360, kDpi));
+  EXPECT_EQ(r.bottom - r.top, Scaled(230, kDpi));
+  HWND crossBox = GetDlgItem(popup, 弹窗::图片框1);
+  GetClientRect(crossBox, &cross);
+  MapWindowPoints(crossBox, popup, reinterpret_cast<POINT*>(&cross), 2);
+  EXPECT_EQ(cross.right, Scaled(360, kDpi));
+  EXPECT_EQ(cross.top, 0);
+  EXPECT_EQ(cross.right - cross.left, Scaled(16, kDpi));
+
+  app.ClickAt(app.Control(公告), {20, 10});
+  HWND announcement = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (announcement = app.FindWindowOfClass(公告窗口::kClassName)) != nullptr; }));
+  GetWindowRect(announcement, &r);
+  EXPECT_EQ(r.right - r.left, Scaled(360, kDpi));
+  EXPECT_EQ(r.bottom - r.top, Scaled(200, kDpi));
+  ExpectLaidOutInside(announcement);
+  EXPECT_TRUE(app.Screenshot(ArtifactPath("announcement_144dpi.bmp"), announcement));
 }
 
 // The work areas of the screens most school laptops have, the taskbar

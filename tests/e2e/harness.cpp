@@ -355,6 +355,12 @@ std::string App::ToolTipText(HWND tooltip, HWND tool) const {
   return Narrow(text.data());
 }
 
+void App::ChangeDpi(HWND window, int dpi, const RECT& suggested) const {
+  RemoteBuffer remote(process_.hProcess, sizeof suggested);
+  remote.Write(0, &suggested, sizeof suggested);
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote.At<void>(0)));
+}
+
 std::string App::RosterCell(int row, int column) const { return ListCell(Control(信息列表框), row, column); }
 
 std::string App::RosterStatus(int row) const {

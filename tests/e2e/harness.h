@@ -236,6 +236,9 @@ class App {
   // The text a tooltip control of the program shows for a control of the
   // main window.
   std::string ToolTipText(HWND tooltip, HWND tool) const;
+  // Tells a window of the program that it now stands on a monitor of
+  // `dpi`, with the rectangle Windows suggests, as a move there does.
+  void ChangeDpi(HWND window, int dpi, const RECT& suggested) const;
   // Presses and releases the left button at a point of a control.
   void ClickAt(HWND control, POINT at) const;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/file_io.h"
 #include "harness.h"
 #include "photo/crop_canvas.h"
 #include "photo/photo_rules.h"
@@ -11,6 +12,7 @@
 #include "photo/pixel_canvas.h"
 #include "shell/control_ids.h"
 #include "support/fixture.h"
+#include "support/hostile_files.h"
 #include "support/phone_photo.h"
 
 namespace xj::e2e {
@@ -237,6 +239,63 @@ TEST_F(PhonePhotos, ADamagedPhotoAfterAGoodOneClearsThePreviewAndCannotBeSaved) 
   EXPECT_FALSE(app_.WaitMessageBox(500ms));
   EXPECT_FALSE(Photo(0));
   EXPECT_EQ(app_.RosterStatus(0), "照片不存在");
+}
+
+// Files made to hurt: each of these once crashed the program or ran it out
+// of memory. With 底色 chosen, each is shown and saved, or refused with its
+// reason, and the program keeps running; a saved photo is a whole photo of
+// the class's size. Then all of them at once through 批量导入.
+TEST_F(PhonePhotos, FilesMadeToHurtGetAMessageOrAWholePhoto) {
+  const std::vector<test::HostileFile> files = test::HostileFiles();
+  const int count = static_cast<int>(files.size());
+  AddStudents(count);
+  app_.Key(底色下拉框, VK_HOME);
+  app_.Key(底色下拉框, VK_DOWN);
+  ASSERT_EQ(app_.Text(底色下拉框), "淡蓝");
+  ASSERT_TRUE(EnsureDirectory(dir_ / "hurt"));
+  // Answers whatever the program says, the band question with 是.
+  const auto answerAll = [&](Duration wait) {
+    while (const auto box = app_.WaitMessageBox(wait)) {
+      EXPECT_FALSE(box->text.empty());
+      box->Press(box->buttons.size() == 2 ? IDYES : IDOK);
+    }
+  };
+  for (int row = 0; row < count; ++row) {
+    const auto& [file, bytes] = files[row];
+    SCOPED_TRACE(file);
+    dir_.Write("hurt\\" + file, bytes);
+    app_.ClickRosterRow(row);
+    ASSERT_TRUE(WaitUntil([&] { return app_.SelectedRosterRow() == row; }));
+    app_.DropFiles({JoinPath(dir_ / "hurt", file)});
+    app_.Settle();
+    answerAll(500ms);
+    app_.Click(保存照片);
+    answerAll(500ms);
+    ASSERT_TRUE(app_.IsRunning());
+    if (const auto photo = Photo(row)) {
+      const auto saved = DecodePicture({reinterpret_cast<const uint8_t*>(photo->data()), photo->size()});
+      ASSERT_TRUE(saved);
+      EXPECT_EQ(saved->width, 154);
+      EXPECT_EQ(saved->height, 189);
+    }
+  }
+
+  // The batch, each file named by its student's ID, replacing what was saved.
+  ASSERT_TRUE(EnsureDirectory(dir_ / "batch"));
+  for (int row = 0; row < count; ++row) {
+    const auto& [file, bytes] = files[row];
+    dir_.Write("batch\\" + Id(row) + file.substr(file.rfind('.')), bytes);
+  }
+  app_.DropFiles({dir_ / "batch"});
+  HWND batch = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (batch = app_.FindWindowOfClass(批量窗口::kClassName)) != nullptr; }));
+  app_.Click(batch, 批量窗口::覆盖选择框);
+  app_.Click(batch, 批量窗口::开始按钮);
+  answerAll(2s);
+  EXPECT_TRUE(WaitUntil([&] { return WindowTextOf(GetDlgItem(batch, 批量窗口::结果标签)).starts_with("完成"); }, 180s))
+      << WindowTextOf(GetDlgItem(batch, 批量窗口::结果标签));
+  answerAll(1s);
+  EXPECT_TRUE(app_.IsRunning());
 }
 
 }  // namespace

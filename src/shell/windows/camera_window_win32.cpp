@@ -210,7 +210,7 @@ LRESULT CameraWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case 截图按钮1: Close(); return 0;
       }
       break;
-    case WM_DPICHANGED: FollowDpiChange(window_, wParam, lParam); return 0;
+    case WM_DPICHANGED: FollowDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
 }
@@ -227,27 +227,43 @@ void CameraWindow::OnCreate() {
 
 void CameraWindow::CreateControls() {
   const auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window_, GWLP_HINSTANCE));
-  const auto child = [&](HWND parent, int id, const wchar_t* cls, const char* caption, DWORD style, int x, int y,
-                         int width, int height) {
-    HWND control = CreateWindowExW(0, cls, Widen(caption).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
-                                   parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(InterfaceFont(DpiOf(window_))), FALSE);
-    return control;
+  const auto child = [&](HWND parent, int id, const wchar_t* cls, const char* caption, DWORD style) {
+    return CreateWindowExW(0, cls, Widen(caption).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, kVideoWidth,
+                           kVideoHeight, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
   };
   // The capture window goes inside the picture box over 画板1, so neither
   // of them may paint over it.
-  const int dpi = DpiOf(window_);
-  HWND pictureBox = child(window_, 摄像头图片框, kAreaClass, "", WS_CLIPCHILDREN, Scaled(kPictureX, dpi),
-                          Scaled(kPictureY, dpi), kVideoWidth, kVideoHeight);
-  child(pictureBox, camera::画板1, kAreaClass, "", WS_CLIPSIBLINGS, 0, 0, kVideoWidth, kVideoHeight);
+  HWND pictureBox = child(window_, 摄像头图片框, kAreaClass, "", WS_CLIPCHILDREN);
+  child(pictureBox, camera::画板1, kAreaClass, "", WS_CLIPSIBLINGS);
+  for (const ButtonSpec& b : kButtons) child(window_, b.id, L"BUTTON", b.caption, BS_PUSHBUTTON | WS_TABSTOP);
+  PlaceControls(DpiOf(window_));
+}
+
+void CameraWindow::PlaceControls(int dpi) {
+  const HFONT font = InterfaceFont(dpi);
+  const auto place = [&](int id, int x, int y, int width, int height) {
+    HWND control = GetDlgItem(window_, id);
+    SetWindowPos(control, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  };
+  SendMessageW(GetDlgItem(GetDlgItem(window_, 摄像头图片框), camera::画板1), WM_SETFONT, reinterpret_cast<WPARAM>(font),
+               TRUE);
+  place(摄像头图片框, Scaled(kPictureX, dpi), Scaled(kPictureY, dpi), kVideoWidth, kVideoHeight);
   // The buttons keep their place under the video, which does not grow
   // with the scale: they are scaled about their middle.
   const int buttonY = Scaled(kButtonY - kVideoHeight, dpi) + kVideoHeight;
   const int middle = (kButtons[0].x + kButtons[std::size(kButtons) - 1].x + kButtonWidth) / 2;
   const int middleHere = Scaled(kPictureX, dpi) + middle - kPictureX;
   for (const ButtonSpec& b : kButtons)
-    child(window_, b.id, L"BUTTON", b.caption, BS_PUSHBUTTON | WS_TABSTOP, middleHere + Scaled(b.x - middle, dpi),
-          buttonY, Scaled(kButtonWidth, dpi), Scaled(kButtonHeight, dpi));
+    place(b.id, middleHere + Scaled(b.x - middle, dpi), buttonY, Scaled(kButtonWidth, dpi), Scaled(kButtonHeight, dpi));
+}
+
+// The system's suggestion scales the video too; the window keeps its
+// pixels, so only the suggested corner is taken.
+void CameraWindow::FollowDpi(int dpi, const RECT& suggested) {
+  PlaceControls(dpi);
+  const SIZE size = WindowSizeAt(dpi);
+  SetWindowPos(window_, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CameraWindow::ConnectCamera(HWND pictureBox) {

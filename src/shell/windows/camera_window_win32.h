@@ -71,6 +71,9 @@ class CameraWindow {
   void OnCreate();
   void OnDestroy();
   void CreateControls();
+  // Places the video at its own pixels and the buttons scaled under it.
+  void PlaceControls(int dpi);
+  void FollowDpi(int dpi, const RECT& suggested);
   void ConnectCamera(HWND pictureBox);
   void Grab();
   void Close();
