@@ -42,10 +42,13 @@ must "libraries" "$ROOT/scripts/setup.sh"
 must "build" "$ROOT/scripts/build.sh"
 
 start_wine_session
+step "native tests" ctest --test-dir "$NATIVE_BUILD" --output-on-failure -j2
+step "64-bit lane" ctest --test-dir "$WIN_BUILD" --output-on-failure -j2
 # The 32-bit program, the one schools are handed, runs only in an emulated
-# machine here (guest32.sh), several times slower than the 64-bit lane but
-# the same ctest. The longest of the lanes, it starts first and runs beside
-# the other two. XJ_LANE32=0 skips it for a quick run while developing.
+# machine here (guest32.sh), several times slower than the lane above but
+# the same ctest. It runs alone: the processors are busy either way, and
+# beside other work the guest, at its lower priority, gets little of them.
+# XJ_LANE32=0 skips it for a quick run while developing.
 if [ "$lane32" != 0 ]; then
   guest_image() {
     local result=0
@@ -54,15 +57,8 @@ if [ "$lane32" != 0 ]; then
     return $result
   }
   must "32-bit guest image" guest_image
-  lane32() {
-    step "32-bit lane" "$ROOT/scripts/guest32.sh" run \
-      ctest --test-dir "$WIN32_BUILD" --output-on-failure --timeout 3600 -j2
-    return $status
-  }
-  beside 32-bit lane32
+  step "32-bit lane" "$ROOT/scripts/guest32.sh" run \
+    ctest --test-dir "$WIN32_BUILD" --output-on-failure --timeout 3600 -j2
 fi
-step "native tests" ctest --test-dir "$NATIVE_BUILD" --output-on-failure -j2
-step "64-bit lane" ctest --test-dir "$WIN_BUILD" --output-on-failure -j2
-wait_beside || status=1
 echo "== all: $((SECONDS - begin)) s$([ $status = 0 ] || echo ", FAILED")"
 exit $status

@@ -5,6 +5,7 @@
 // After windows.h, which it needs.
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "base/text.h"
@@ -201,8 +202,17 @@ TEST_F(Bulletin, ThePopupRisesFromBelowTheScreenAndTheCrossSendsItBack) {
   EXPECT_EQ(r.left, screenWidth - 360);
   EXPECT_EQ(r.right - r.left, 360);
   EXPECT_EQ(r.bottom - r.top, 230);
-  // It rests there for the rest of its minute.
-  EXPECT_TRUE(WaitUntil([&] { return PopupRect().top == screenHeight - 230 - 45; }, 60s)) << PopupRect().top;
+  // It comes to rest there for the rest of its minute. The highest point
+  // seen is what counts: on a busy machine the minute can end, and the
+  // pop-up sink back, between two looks.
+  int highest = PopupRect().top;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        highest = std::min<int>(highest, PopupRect().top);
+        return highest == screenHeight - 230 - 45;
+      },
+      60s))
+      << highest;
   EXPECT_EQ(PopupRect().left, screenWidth - 360);
   app_->Screenshot(XJ_ARTIFACT_DIR "/popup.bmp", popup);
   // The page view asked for the pop-up's page.

@@ -64,7 +64,7 @@ void OneFile(const std::string& name, const std::string& bytes) {
   app.Click(保存照片);
   AnswerAll(app);
   app.Settle();
-  std::printf("%-26s %9.1f KB  started %6.1f MB  peak %6.1f MB  %s\n", name.c_str(), bytes.size() / 1024.0, before,
+  std::printf("%-24s %11zu bytes  started %6.1f MB  peak %6.1f MB  %s\n", name.c_str(), bytes.size(), before,
               PeakMb(app), app.IsRunning() ? "" : "ENDED");
 }
 
