@@ -78,6 +78,39 @@ void RosterList::FitColumns(int dpi) {
   const int available = inside.right - (barShown ? 0 : GetSystemMetrics(SM_CXVSCROLL));
   const std::vector<int> widths = xj::FitColumns(needs, available, dpi);
   for (size_t i = 0; i < widths.size(); ++i) ListView_SetColumnWidth(list_, static_cast<int>(i), widths[i]);
+  TipCutHeaders(needs, widths, dpi);
+}
+
+void RosterList::TipCutHeaders(const std::vector<ColumnNeed>& needs, const std::vector<int>& widths, int dpi) {
+  HWND header = ListView_GetHeader(list_);
+  if (!headerTips_) {
+    headerTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
+                                  0, 0, 0, list_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  }
+  TTTOOLINFOW tool{sizeof tool};
+  tool.hwnd = header;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    tool.uId = i;
+    SendMessageW(headerTips_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    if (needs[i].header + Scaled(kListHeaderPadding, dpi) <= widths[i]) continue;
+    std::wstring text = Widen(RosterColumns()[i].header);
+    tool.uFlags = TTF_SUBCLASS;
+    tool.lpszText = text.data();
+    Header_GetItemRect(header, static_cast<int>(i), &tool.rect);
+    SendMessageW(headerTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+std::vector<std::string> RosterList::HeadersWithTips() const {
+  std::vector<std::string> tipped;
+  const int count = static_cast<int>(SendMessageW(headerTips_, TTM_GETTOOLCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[80] = L"";
+    TTTOOLINFOW tool{sizeof tool};
+    tool.lpszText = text;
+    if (SendMessageW(headerTips_, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&tool))) tipped.push_back(Narrow(text));
+  }
+  return tipped;
 }
 
 void RosterList::Replace(std::vector<TemplateRow> rows) {

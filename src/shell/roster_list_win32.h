@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "roster/roster.h"
+#include "shell/main_window_layout.h"
 
 namespace xj {
 
@@ -26,6 +27,8 @@ class RosterList {
   // `dpi`, side by side in the list's width, after the list's size or DPI
   // changed.
   void FitColumns(int dpi);
+  // The headers cut short by their column, which show whole in a tip.
+  std::vector<std::string> HeadersWithTips() const;
 
   int RowCount() const { return roster_.RowCount(); }
   // Empty for a row that does not exist.
@@ -65,7 +68,9 @@ class RosterList {
   static bool FocusMoved(const NMHDR& header);
 
  private:
+  void TipCutHeaders(const std::vector<ColumnNeed>& needs, const std::vector<int>& widths, int dpi);
   HWND list_ = nullptr;
+  HWND headerTips_ = nullptr;
   Roster roster_;
 };
 

@@ -37,5 +37,23 @@ TEST(RosterList, ARowsTipHoldsEveryColumnWholeALineEach) {
   DestroyWindow(list);
 }
 
+// At the design size the last headers give way to the cells; the ones cut
+// short show whole in a tip, and none is left once the list is wide.
+TEST(RosterList, HeadersCutShortShowWholeInATip) {
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT | RosterList::kStyle, 0, 0, 368, 336, nullptr,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_TRUE(list);
+  RosterList roster;
+  roster.Attach(list, 96);
+  const std::vector<std::string> cut = roster.HeadersWithTips();
+  EXPECT_FALSE(cut.empty());
+  for (const std::string& header : cut)
+    EXPECT_TRUE(header == "性别" || header == "生成照片情况" || header == "照片检查") << header;
+  SetWindowPos(list, nullptr, 0, 0, 900, 336, SWP_NOMOVE | SWP_NOZORDER);
+  roster.FitColumns(96);
+  EXPECT_TRUE(roster.HeadersWithTips().empty());
+  DestroyWindow(list);
+}
+
 }  // namespace
 }  // namespace xj
