@@ -120,16 +120,17 @@ TEST(ScreenFit, ALongBulletinCanBeReadWhole) {
   ASSERT_TRUE(app.Window());
   ASSERT_TRUE(WaitUntil([&] { return app.Text(公告) == whole; }));
   HWND label = app.Control(公告);
-  HWND tooltip = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
+  // The window has other tips (the list's, its headers'), and the
+  // bulletin's comes a moment after its text: the tip that holds the
+  // label is waited for.
+  EXPECT_TRUE(WaitUntil([&] {
     for (HWND w = FindWindowW(TOOLTIPS_CLASSW, nullptr); w; w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
       DWORD pid = 0;
       GetWindowThreadProcessId(w, &pid);
-      if (pid == app.ProcessId() && GetWindow(w, GW_OWNER) == app.Window()) tooltip = w;
+      if (pid == app.ProcessId() && app.ToolTipText(w, label) == whole) return true;
     }
-    return tooltip != nullptr;
+    return false;
   }));
-  EXPECT_EQ(app.ToolTipText(tooltip, label), whole);
   EXPECT_TRUE(app.Screenshot(ArtifactPath("long_bulletin.bmp")));
 
   app.ClickAt(label, {20, 10});
