@@ -124,9 +124,13 @@ void Backdrop::FindAndLay(PreviewPane& preview, const Picture& source, Bgr colou
   if (!original_) original_ = std::move(replaced);
 }
 
-Picture Backdrop::LayAndAdvise(const Picture& source, Bgr colour, Picture spare) {
+void Backdrop::TakeAdviceBack() {
   if (!advice_.empty()) framing_.TakeFromVerdict(advice_);
   advice_.clear();
+}
+
+Picture Backdrop::LayAndAdvise(const Picture& source, Bgr colour, Picture spare) {
+  TakeAdviceBack();
   if (const auto better = BetterBackdropFor(source, *matte_, colour)) {
     advice_ = "衣服与底色相近，建议改用" + std::string(better->name);
     framing_.AddToVerdict(advice_);
@@ -146,8 +150,7 @@ void Backdrop::ColourChosen(PreviewPane& preview) {
   const std::optional<Bgr> colour = Colour();
   if (!colour) {
     if (original_) preview.SwapPicture(*original_);
-    if (!advice_.empty()) framing_.TakeFromVerdict(advice_);
-    advice_.clear();
+    TakeAdviceBack();
     return;
   }
   if (matte_ && matte_->verdict != MatteVerdict::kPerson) return;  // the doubt was said

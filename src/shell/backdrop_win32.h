@@ -76,6 +76,8 @@ class Backdrop {
   // Lays the kept matte on `colour` and says when the clothes would fade
   // into it, with a colour they would not.
   Picture LayAndAdvise(const Picture& source, Bgr colour, Picture spare = {});
+  // Takes the last colour advice off the verdict line.
+  void TakeAdviceBack();
   HWND window_;
   AutoFraming& framing_;
   std::unique_ptr<PersonSegmenter> segmenter_;

@@ -8,9 +8,14 @@
 namespace xj {
 namespace {
 
+// A list view of the program's roster style, not shown.
+HWND MakeList(int width, int height) {
+  return CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT | RosterList::kStyle, 0, 0, width, height, nullptr,
+                         nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
 TEST(RosterList, ARowsTipHoldsEveryColumnWholeALineEach) {
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT | RosterList::kStyle, 0, 0, 200, 100, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND list = MakeList(200, 100);
   ASSERT_TRUE(list);
   RosterList roster;
   roster.Attach(list, 96);
@@ -40,8 +45,7 @@ TEST(RosterList, ARowsTipHoldsEveryColumnWholeALineEach) {
 // At the design size the last headers give way to the cells; the ones cut
 // short show whole in a tip, and none is left once the list is wide.
 TEST(RosterList, HeadersCutShortShowWholeInATip) {
-  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_POPUP | LVS_REPORT | RosterList::kStyle, 0, 0, 368, 336, nullptr,
-                              nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND list = MakeList(368, 336);
   ASSERT_TRUE(list);
   RosterList roster;
   roster.Attach(list, 96);
