@@ -267,8 +267,12 @@ recipe_libwebp() {
 # instruction set, which every PC a school runs has. Debian strips the
 # bundled flatbuffers and builds without TFLite; the importer gets trixie's
 # flatbuffers headers instead (scripts/patches/opencv lets their revision
-# pass).
+# pass). Of dnn's layers only those the segmentation model's net is made
+# of are built (OPENCV_DNN_LAYERS, scripts/patches/opencv): a model that
+# needs another shows as "Can't create layer" when the net is read, and
+# the layer's source is then added here.
 recipe_opencv() {
+  local dnn_layers="convolution_layer;elementwise_layers;eltwise_layer;pooling_layer;resize_layer;blank_layer;const_layer;layers_common;not_implemented_layer"
   mkdir -p ../flatbuffers
   (cd ../flatbuffers && DEBSRC_SUITE=trixie debsrc_fetch flatbuffers)
   local fb
@@ -287,13 +291,16 @@ recipe_opencv() {
   # says X86: told directly, so SSE2 is its baseline there too.
   [ "$ARCH" = i686 ] && cpu=(-DOPENCV_SKIP_SYSTEM_PROCESSOR_DETECTION=ON -DX86=1)
   # -O2, as the program itself is built: CMake's -O3 lengthens a fresh
-  # machine's longest build.
+  # machine's longest build. Precompiled headers take two fifths off its
+  # compile time; OpenCV turns them off when it uses ccache, which a build
+  # made once per machine has no use for.
   cmake -S . -B "build-$ARCH" -G Ninja "${CROSS[@]}" "${zlib[@]}" "${cpu[@]}" "${size[@]}" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_INSTALL_PREFIX="$DEPS_PREFIX" -DBUILD_SHARED_LIBS=OFF \
     -DBUILD_LIST=core,imgproc,dnn -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF \
     -DBUILD_opencv_apps=OFF -DBUILD_DOCS=OFF -DBUILD_JAVA=OFF -DBUILD_opencv_python3=OFF -DBUILD_ZLIB=OFF \
     -DWITH_PROTOBUF=OFF -DWITH_FLATBUFFERS=ON -DOPENCV_DNN_TFLITE=ON -DOPENCV_DNN_OPENCL=OFF \
+    -DOPENCV_DNN_LAYERS="$dnn_layers" \
     -DWITH_OPENCL=OFF -DWITH_IPP=OFF -DWITH_ITT=OFF -DWITH_EIGEN=OFF -DWITH_LAPACK=OFF -DWITH_OPENMP=OFF \
     -DWITH_TBB=OFF -DWITH_VULKAN=OFF -DWITH_CUDA=OFF -DWITH_ADE=OFF -DWITH_OPENVINO=OFF -DWITH_WEBNN=OFF \
     -DWITH_WIN32UI=OFF -DWITH_GTK=OFF -DWITH_QT=OFF -DWITH_DSHOW=OFF -DWITH_MSMF=OFF -DWITH_FFMPEG=OFF \
@@ -301,7 +308,7 @@ recipe_opencv() {
     -DWITH_JPEG=OFF -DWITH_PNG=OFF -DWITH_TIFF=OFF -DWITH_WEBP=OFF -DWITH_OPENJPEG=OFF -DWITH_JASPER=OFF \
     -DWITH_OPENEXR=OFF -DWITH_AVIF=OFF -DWITH_SPNG=OFF -DWITH_GDAL=OFF -DWITH_GDCM=OFF -DWITH_IMGCODEC_HDR=OFF \
     -DBUILD_opencv_python_bindings_generator=OFF -DBUILD_opencv_python_tests=OFF -DOPENCV_PYTHON_SKIP_DETECTION=ON \
-    -DCPU_BASELINE=SSE2 -DCPU_DISPATCH= -DENABLE_PRECOMPILED_HEADERS=OFF -DOPENCV_GENERATE_PKGCONFIG=OFF \
+    -DCPU_BASELINE=SSE2 -DCPU_DISPATCH= -DENABLE_PRECOMPILED_HEADERS=ON -DENABLE_CCACHE=OFF -DOPENCV_GENERATE_PKGCONFIG=OFF \
     -DOPENCV_LIB_INSTALL_PATH=lib -DOPENCV_3P_LIB_INSTALL_PATH=lib -DOPENCV_INCLUDE_INSTALL_PATH=include \
     -DOPENCV_CONFIG_INSTALL_PATH=lib/cmake/opencv4 -DOPENCV_OTHER_INSTALL_PATH=share/opencv4 \
     -DINSTALL_CREATE_DISTRIB=OFF >/dev/null

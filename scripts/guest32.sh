@@ -3,6 +3,7 @@
 # i686 build runs in an emulated machine: a Debian guest under qemu (pure
 # emulation, no KVM) whose own kernel runs wine32.
 #
+#   guest32.sh rootfs           build the guest's file system once (no emulation)
 #   guest32.sh image            build the guest once; later runs find it cached
 #   guest32.sh run CMD [ARG...] boot the guest, run CMD there in the project's
 #                               folder and exit with CMD's status
@@ -93,13 +94,21 @@ build_rootfs() {  # DIR
   mkdir -p "$dir/var/lib/xjzp"
 }
 
-recipe_stamp() {
-  { declare -f machine_archives build_rootfs build_image; printf '%s\n' "${GUEST_PACKAGES[@]}" "$GUEST_INIT"
-    cat "$ROOT/scripts/wineprefix.sh"; } | md5sum | cut -c1-12
+rootfs_stamp() {
+  { declare -f machine_archives build_rootfs build_disk; printf '%s\n' "${GUEST_PACKAGES[@]}" "$GUEST_INIT"; } |
+    md5sum | cut -c1-12
 }
 
-build_image() {
-  local work="$GUEST_CACHE/work" size
+recipe_stamp() {
+  { rootfs_stamp; declare -f build_image; cat "$ROOT/scripts/wineprefix.sh"; } | md5sum | cut -c1-12
+}
+
+# The guest's disk without its Wine prefix, in $GUEST_CACHE/rootfs: made
+# with debootstrap and apt, no emulation, so it is built while the
+# libraries compile (test.sh); the prefix is made later, when the
+# emulated machine has the processors to itself.
+build_disk() {
+  local work="$GUEST_CACHE/rootfs" size
   rm -rf "$work"
   mkdir -p "$work/root"
   trap "for m in dev/pts dev sys proc; do umount '$work/root/'\$m 2>/dev/null || true; done" EXIT
@@ -112,33 +121,50 @@ build_image() {
   size=$(( $(du -sxm "$work/root" | cut -f1) * 13 / 10 + 4096 ))
   mke2fs -q -t ext4 -m 0 -d "$work/root" -F "$work/disk.img" "${size}M" >/dev/null
   rm -rf "$work/root"
-  # The Wine prefix is made once, inside the guest, and kept in the image.
-  echo "guest32: creating the 32-bit Wine prefix in the guest"
-  GUEST_DISK="$work/disk.img" GUEST_KERNEL="$work/vmlinuz" GUEST_INITRD="$work/initrd.img" GUEST_SNAPSHOT=off \
-    boot_guest scripts/wineprefix.sh
-  mv "$work/vmlinuz" "$work/initrd.img" "$work/disk.img" "$GUEST_CACHE/"
-  rm -rf "$work"
   trap - EXIT
 }
 
-ensure_image() {
-  local wanted
-  wanted="$(recipe_stamp)"
-  [ "$(cat "$GUEST_CACHE/stamp" 2>/dev/null)" = "$wanted" ] && return
+# The disk made above, taken, with the Wine prefix made once inside the
+# guest and kept in the image.
+build_image() {
+  local disk="$GUEST_CACHE/rootfs"
+  echo "guest32: creating the 32-bit Wine prefix in the guest"
+  GUEST_DISK="$disk/disk.img" GUEST_KERNEL="$disk/vmlinuz" GUEST_INITRD="$disk/initrd.img" GUEST_SNAPSHOT=off \
+    boot_guest scripts/wineprefix.sh
+  mv "$disk/vmlinuz" "$disk/initrd.img" "$disk/disk.img" "$GUEST_CACHE/"
+  rm -rf "$disk"
+}
+
+# ensure_cached NAME STAMP-FILE WANTED BUILDER: runs BUILDER unless STAMP-FILE
+# holds WANTED, one builder at a time on the machine (a second waits and
+# then finds it ready).
+ensure_cached() {
+  local name="$1" stamp="$2" wanted="$3" builder="$4"
+  [ "$(cat "$stamp" 2>/dev/null)" = "$wanted" ] && return
   command -v qemu-system-x86_64 >/dev/null && command -v debootstrap >/dev/null || {
     echo "guest32: qemu-system-x86 and debootstrap are missing (scripts/setup.sh installs them)" >&2; exit 1; }
   mkdir -p "$GUEST_CACHE"
-  # One builder at a time; a second waits and then finds the image ready.
   exec 9>"$GUEST_CACHE/lock"
   flock 9
-  if [ "$(cat "$GUEST_CACHE/stamp" 2>/dev/null)" != "$wanted" ]; then
+  if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
     local start=$SECONDS
-    rm -f "$GUEST_CACHE/stamp"
-    build_image
-    echo "$wanted" >"$GUEST_CACHE/stamp"
-    echo "guest32: guest image built in $((SECONDS - start)) s: $GUEST_CACHE"
+    rm -f "$stamp"
+    "$builder"
+    echo "$wanted" >"$stamp"
+    echo "guest32: $name built in $((SECONDS - start)) s: $GUEST_CACHE"
   fi
   exec 9>&-
+}
+
+ensure_rootfs() {
+  [ "$(cat "$GUEST_CACHE/stamp" 2>/dev/null)" = "$(recipe_stamp)" ] && return
+  ensure_cached "the guest's file system" "$GUEST_CACHE/rootfs/stamp" "$(rootfs_stamp)" build_disk
+}
+
+ensure_image() {
+  [ "$(cat "$GUEST_CACHE/stamp" 2>/dev/null)" = "$(recipe_stamp)" ] && return
+  ensure_rootfs
+  ensure_cached "the guest image" "$GUEST_CACHE/stamp" "$(recipe_stamp)" build_image
 }
 
 # Boots the guest and runs CMD [ARG...] there; returns CMD's status.
@@ -238,10 +264,11 @@ inside() {  # RUN-NAME
 
 main() {
   case "${1:-}" in
+    rootfs) ensure_rootfs ;;
     image) ensure_image ;;
     run) shift; ensure_image; boot_guest "$@" ;;
     inside) inside "$2" ;;
-    *) echo "usage: $0 image | run COMMAND [ARG...]" >&2; exit 2 ;;
+    *) echo "usage: $0 rootfs | image | run COMMAND [ARG...]" >&2; exit 2 ;;
   esac
 }
 

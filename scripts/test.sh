@@ -30,12 +30,14 @@ must() {
 
 lane32="${XJ_LANE32:-1}"
 must "packages" "$ROOT/scripts/setup.sh" --packages
-# The 32-bit guest is built (once per machine) while the libraries and the
-# trees compile: on a new machine it takes about half an hour, much of it
-# waiting on the archive and the disk.
+# The 32-bit guest's file system is built (once per machine) while the
+# libraries and the trees compile: much of it is waiting on the archive and
+# the disk. Its Wine prefix is made later, in the guest, when the emulated
+# machine has the processors to itself: beside the compilers it took twenty
+# minutes, alone about one.
 guest_log="$BUILD/guest32-image.log"
 if [ "$lane32" != 0 ]; then
-  "$ROOT/scripts/guest32.sh" image >"$guest_log" 2>&1 &
+  "$ROOT/scripts/guest32.sh" rootfs >"$guest_log" 2>&1 &
   guest_pid=$!
 fi
 must "libraries" "$ROOT/scripts/setup.sh"
@@ -54,7 +56,8 @@ if [ "$lane32" != 0 ]; then
     local result=0
     wait "$guest_pid" || result=$?
     cat "$guest_log"
-    return $result
+    [ $result = 0 ] || return $result
+    "$ROOT/scripts/guest32.sh" image
   }
   must "32-bit guest image" guest_image
   step "32-bit lane" "$ROOT/scripts/guest32.sh" run \
