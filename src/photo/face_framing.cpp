@@ -93,6 +93,18 @@ FaceChoice ChooseFace(const std::vector<Face>& faces) {
   return choice;
 }
 
+std::optional<Face> TheFace(const std::vector<Face>& faces) {
+  const FaceChoice choice = ChooseFace(faces);
+  if (choice.outcome != FramingOutcome::kFramed) return std::nullopt;
+  return choice.face;
+}
+
+Face FaceOnPhoto(Face face, double zoom, double offsetX, double offsetY) {
+  for (double* x : {&face.left, &face.right, &face.leftEye.x, &face.rightEye.x, &face.nose.x}) *x = *x * zoom + offsetX;
+  for (double* y : {&face.top, &face.bottom, &face.leftEye.y, &face.rightEye.y, &face.nose.y}) *y = *y * zoom + offsetY;
+  return face;
+}
+
 Framing FrameFaces(const std::vector<Face>& faces, int pictureWidth, int pictureHeight, int canvasWidth,
                    int canvasHeight, const FramingRule& rule) {
   const FaceChoice choice = ChooseFace(faces);

@@ -3,6 +3,7 @@
 // offset that put it there on the preview without leaving empty margins.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ struct FaceChoice {
   Face face;
 };
 FaceChoice ChooseFace(const std::vector<Face>& faces);
+// The one face ChooseFace would frame; nullopt for none or several.
+std::optional<Face> TheFace(const std::vector<Face>& faces);
+
+// A face in a picture's pixels moved into the photo's, for the picture
+// drawn `zoom` times its size with its top-left corner at (offsetX, offsetY).
+Face FaceOnPhoto(Face face, double zoom, double offsetX, double offsetY);
 
 // Everything in one step for a picture on a preview.
 Framing FrameFaces(const std::vector<Face>& faces, int pictureWidth, int pictureHeight, int canvasWidth,

@@ -294,6 +294,17 @@ double Colourfulness(const Picture& photo, const Grey& grey, int factor) {
   return sum / std::max(1, grey.width * grey.height);
 }
 
+// Whether a face found on the photo is the one `known` describes: its
+// middle within a quarter of its width, and much its size. A file changed
+// by another program after its note was written fails this.
+bool SameFace(const Face& found, const Face& known) {
+  const double width = found.Width();
+  const double dx = (found.left + found.right - known.left - known.right) / 2;
+  const double dy = (found.top + found.bottom - known.top - known.bottom) / 2;
+  const double ratio = known.Width() / std::max(width, 1.0);
+  return std::hypot(dx, dy) <= 0.25 * width && ratio >= 0.75 && ratio <= 1.33;
+}
+
 void MeasureHead(const Picture& photo, const Grey& grey, int factor, const Face& face, PhotoMeasures& m) {
   const double w = photo.width, h = photo.height;
   const HeadEstimate head = EstimateHead(face);
@@ -384,7 +395,10 @@ PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHei
     const Grey grey = MeasureGrey(photo, factor);
     const FaceChoice choice = ChooseFace(finder.Find(DetectGrey(grey, 1.0 / factor)));
     m.realFaces = choice.outcome == FramingOutcome::kNoFace ? 0 : choice.outcome == FramingOutcome::kSeveralFaces ? 2 : 1;
-    if (m.realFaces == 1) MeasureHead(photo, grey, factor, choice.face, m);
+    if (m.realFaces == 1) {
+      verdict.face = source.face && SameFace(choice.face, *source.face) ? *source.face : choice.face;
+      MeasureHead(photo, grey, factor, *verdict.face, m);
+    }
     m.colourfulness = Colourfulness(photo, grey, factor);
     if (*m.colourfulness < kGreySpread) m.faceWarmth.reset(), m.faceRedness.reset();
   }
@@ -407,33 +421,69 @@ PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHei
 
 namespace {
 
-constexpr std::string_view kNoteTag = "照片检查：";
+// The note is one comment of lines, each headed by its tag.
+constexpr std::string_view kNoteTag = "照片检查：", kFaceTag = "人脸：";
 constexpr PhotoFault kSourceFaults[] = {PhotoFault::kBlurred, PhotoFault::kLowResolution};
 
-// The faults a photo's note names: the JPEG's COM markers before its scan.
-std::vector<PhotoFault> NotedFaults(std::span<const uint8_t> bytes) {
+// The face's box, eyes and nose, in the photo's pixels, a tenth of a pixel
+// being finer than any detector.
+std::string FaceLine(const Face& face) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f", face.left, face.top, face.right,
+                face.bottom, face.leftEye.x, face.leftEye.y, face.rightEye.x, face.rightEye.y, face.nose.x,
+                face.nose.y);
+  return std::string(kFaceTag) + text;
+}
+
+std::optional<Face> ParseFaceLine(std::string_view line) {
+  Face face;
+  const std::string numbers(line.substr(kFaceTag.size()));
+  if (std::sscanf(numbers.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &face.left, &face.top, &face.right,
+                  &face.bottom, &face.leftEye.x, &face.leftEye.y, &face.rightEye.x, &face.rightEye.y, &face.nose.x,
+                  &face.nose.y) != 10)
+    return std::nullopt;
+  face.real = true;
+  return face;
+}
+
+struct Note {
   std::vector<PhotoFault> faults;
+  std::optional<Face> face;
+};
+
+// What a photo's note says: the JPEG's COM markers before its scan.
+Note ReadNote(std::span<const uint8_t> bytes) {
+  Note note;
   ForEachJpegSegment(bytes, [&](const JpegSegment& segment) {
-    const std::string_view body(reinterpret_cast<const char*>(segment.body.data()), segment.body.size());
-    if (segment.marker == 0xFE && body.starts_with(kNoteTag)) {
-      for (PhotoFault fault : kSourceFaults)
-        if (body.find(PhotoFaultText(fault), kNoteTag.size()) != std::string_view::npos) faults.push_back(fault);
+    if (segment.marker != 0xFE) return true;
+    std::string_view body(reinterpret_cast<const char*>(segment.body.data()), segment.body.size());
+    while (!body.empty()) {
+      const size_t end = std::min(body.find('\n'), body.size());
+      const std::string_view line = body.substr(0, end);
+      body.remove_prefix(std::min(end + 1, body.size()));
+      if (line.starts_with(kNoteTag)) {
+        for (PhotoFault fault : kSourceFaults)
+          if (line.find(PhotoFaultText(fault), kNoteTag.size()) != std::string_view::npos) note.faults.push_back(fault);
+      } else if (line.starts_with(kFaceTag)) {
+        note.face = ParseFaceLine(line);
+      }
     }
     return true;
   });
-  return faults;
+  return note;
 }
 
 }  // namespace
 
 std::string SourceNote(const PhotoVerdict& atSave) {
-  std::string note;
+  std::string faults;
   for (PhotoFault fault : atSave.faults) {
     if (std::find(std::begin(kSourceFaults), std::end(kSourceFaults), fault) == std::end(kSourceFaults)) continue;
-    note += note.empty() ? std::string(kNoteTag) : "、";
-    note += PhotoFaultText(fault);
+    faults += faults.empty() ? std::string(kNoteTag) : "、";
+    faults += PhotoFaultText(fault);
   }
-  return note;
+  const std::string face = atSave.face ? FaceLine(*atSave.face) : std::string();
+  return faults + (faults.empty() || face.empty() ? "" : "\n") + face;
 }
 
 PhotoVerdict CheckPhotoFile(std::span<const uint8_t> bytes, int expectedWidth, int expectedHeight,
@@ -448,8 +498,9 @@ PhotoVerdict CheckPhotoFile(std::span<const uint8_t> bytes, int expectedWidth, i
     verdict.faults.push_back(PhotoFault::kUnreadable);
     return verdict;
   }
-  PhotoVerdict verdict = CheckPhoto(*read.picture, expectedWidth, expectedHeight, finder);
-  const std::vector<PhotoFault> noted = NotedFaults(bytes);
+  const Note note = ReadNote(bytes);
+  PhotoVerdict verdict = CheckPhoto(*read.picture, expectedWidth, expectedHeight, finder, {.face = note.face});
+  const std::vector<PhotoFault>& noted = note.faults;
   if (noted.empty()) return verdict;
   // In table order, each once.
   std::vector<PhotoFault> faults;

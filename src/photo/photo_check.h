@@ -90,6 +90,8 @@ inline constexpr double kGreySpread = 4;
 struct PhotoVerdict {
   std::vector<PhotoFault> faults;  // in table order; empty: 通过
   PhotoMeasures measures;
+  // The one face the head was measured from, in the photo's pixels.
+  std::optional<Face> face;
   bool Passed() const { return faults.empty(); }
   // 通过, or the faults joined by 、.
   std::string Text() const;
@@ -105,6 +107,12 @@ struct PhotoSource {
   // Photo pixels per source pixel (the preview's zoom); 0 when unknown,
   // as for a photo judged from its file alone.
   double scale = 0;
+  // The face found on the source (or noted in the file), in the photo's
+  // pixels. When the photo's own face is the same one, the head is
+  // measured from this: the source's many pixels place the eyes more
+  // exactly than the photo's few, so photos the program framed alike are
+  // judged alike, and a file judged later as it was when saved.
+  std::optional<Face> face;
 };
 
 // Judges a photo's pixels against the photo size the category asks for.
@@ -112,9 +120,10 @@ struct PhotoSource {
 PhotoVerdict CheckPhoto(const Picture& photo, int expectedWidth, int expectedHeight, const FaceFinder& finder,
                         const PhotoSource& source = {});
 // What only the source tells (分辨率不足 from its size, 模糊 from its
-// detail before compression softened or sharpened it), as the comment the
-// saved JPEG carries, so the file judged alone later says it too. Empty
-// when the check found neither.
+// detail before compression softened or sharpened it) and the face the
+// head was measured from, as the comment the saved JPEG carries, so the
+// file judged alone later says what it said when saved. Empty when the
+// check found none of these.
 std::string SourceNote(const PhotoVerdict& atSave);
 
 // A photo file as it lies on disk: 无法读取 when it is not a JPEG the

@@ -23,14 +23,6 @@ int Denominator(std::span<const uint8_t> bytes, int side) {
   return 1;
 }
 
-// A face found on a picture decoded `factor` times smaller.
-Face ScaledFace(Face face, double factor) {
-  for (double* v : {&face.left, &face.top, &face.right, &face.bottom, &face.leftEye.x, &face.leftEye.y,
-                    &face.rightEye.x, &face.rightEye.y, &face.nose.x, &face.nose.y})
-    *v *= factor;
-  return face;
-}
-
 }  // namespace
 
 FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder, int width, int height,
@@ -65,7 +57,7 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
     result.decodeSeconds += SecondsSince(start);
     if (sharper) {
       const double grown = static_cast<double>(denominator) / finer;
-      for (Face& face : faces) face = ScaledFace(face, grown);
+      for (Face& face : faces) face = FaceOnPhoto(face, grown, 0, 0);
       result.framing.zoom = result.framing.zoom * finer / denominator;
       // The reduced picture's size is rounded up by the decoder: keep the
       // whole preview covered.
@@ -96,6 +88,8 @@ FramedPhoto FramePhoto(std::span<const uint8_t> bytes, const FaceFinder& finder,
   canvas.ShowPicture(std::move(picture), false, false);
   canvas.Place(result.framing.zoom, result.framing.offsetX, result.framing.offsetY);
   result.pixels = canvas.Pixels();
+  if (const auto face = TheFace(faces))
+    result.face = FaceOnPhoto(*face, result.framing.zoom, result.framing.offsetX, result.framing.offsetY);
   result.scaleSeconds = SecondsSince(start);
   return result;
 }

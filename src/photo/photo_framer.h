@@ -19,6 +19,7 @@ struct FramedPhoto {
   bool readable = false;  // false: not a picture the loader reads
   Framing framing;        // its outcome says whether there is a photo
   std::optional<PixelCanvas> pixels;  // when framed or adjusted
+  std::optional<Face> face;           // the framed face, in the photo's pixels
   int quarters = 0;       // clockwise quarter turns that stood the face upright
   // With a backdrop asked for: kPerson when the person was laid on it;
   // otherwise why not, and no pixels.

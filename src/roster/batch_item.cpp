@@ -39,7 +39,7 @@ BatchOutcome RunBatchItem(const BatchItem& item, const RosterEntry& student, con
   // into the file with it.
   const PixelCanvas& pixels = *framed.pixels;
   const PhotoVerdict verdict = CheckPhoto({pixels.Width(), pixels.Height(), pixels.Pixels()}, run.photo.width,
-                                          run.photo.height, *run.finder, {framed.framing.zoom});
+                                          run.photo.height, *run.finder, {framed.framing.zoom, framed.face});
   const SavedPhoto saved = SavePhoto({*target, pixels, run.photo.quality, run.photo.searchQuality, run.photo.minimumKb,
                                       run.photo.maximumKb, SourceNote(verdict)},
                                      run.recycle);

@@ -60,9 +60,13 @@ void AutoFraming::TakeFromVerdict(const std::string& text) {
   }
 }
 
-Framing AutoFraming::Apply(PreviewPane& preview, bool mayTurn) {
+void AutoFraming::Forget() {
   lastFaces_.clear();
   mended_.clear();
+}
+
+Framing AutoFraming::Apply(PreviewPane& preview, bool mayTurn) {
+  Forget();
   if (!Enabled()) return {};
   HWND verdict = GetDlgItem(window_, 取景结果标签);
   const Picture* picture = preview.State().CurrentPicture();

@@ -45,6 +45,9 @@ class AutoFraming {
   const std::string& Mended() const { return mended_; }
   // Empties the verdict line (another student, another picture).
   void ClearVerdict();
+  // A picture arrived without Apply (the camera's, a saved photo): what
+  // the last Apply found and mended is not of it.
+  void Forget();
   // Adds to the verdict line (what 底色 could not do), or takes a text
   // added so back out.
   void AddToVerdict(const std::string& text);

@@ -19,11 +19,11 @@ std::string CheckFile(const std::string& path, int width, int height, const Face
 
 }  // namespace
 
-std::optional<PhotoVerdict> CheckPhotoToSave(const PixelCanvas& pixels, double scale) {
+std::optional<PhotoVerdict> CheckPhotoToSave(const PixelCanvas& pixels, const PhotoSource& source) {
   const FaceFinder* finder = ThreadFaceFinder();
   if (!finder) return std::nullopt;
   const Picture photo{pixels.Width(), pixels.Height(), pixels.Pixels()};
-  return CheckPhoto(photo, pixels.Width(), pixels.Height(), *finder, {scale});
+  return CheckPhoto(photo, pixels.Width(), pixels.Height(), *finder, source);
 }
 
 std::string CheckPhotoFileAt(const std::string& path, int width, int height) {

@@ -18,7 +18,7 @@ namespace xj {
 // The verdict on a photo about to be saved from these pixels, `scale`
 // photo pixels per source pixel; nullopt without the face model. On any
 // thread.
-std::optional<PhotoVerdict> CheckPhotoToSave(const PixelCanvas& pixels, double scale);
+std::optional<PhotoVerdict> CheckPhotoToSave(const PixelCanvas& pixels, const PhotoSource& source);
 // The same for a photo file alone, against the category's size. On the
 // GUI thread.
 std::string CheckPhotoFileAt(const std::string& path, int width, int height);

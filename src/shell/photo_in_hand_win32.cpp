@@ -30,12 +30,14 @@ PictureResult PhotoInHand::ArriveFromFile(const std::string& path, bool keepOffs
 
 PictureResult PhotoInHand::ShowSaved(const std::string& path) {
   framing_.ClearVerdict();
+  framing_.Forget();
   backdrop_.Forget();
   return preview_.ShowFile(path, false, true, PreviewContent::kSaved);
 }
 
 void PhotoInHand::ArriveFromCamera() {
   framing_.ClearVerdict();
+  framing_.Forget();
   backdrop_.Lay(preview_);
 }
 
@@ -50,5 +52,12 @@ void PhotoInHand::ColourChosen() {
 }
 
 void PhotoInHand::AutoFramingToggled() { framing_.Toggled(Colour().has_value()); }
+
+std::optional<Face> PhotoInHand::FaceInPhoto() const {
+  const auto face = TheFace(framing_.LastFaces());
+  if (!face) return std::nullopt;
+  const CropCanvas& state = preview_.State();
+  return FaceOnPhoto(*face, state.Zoom(), state.OffsetX(), state.OffsetY());
+}
 
 }  // namespace xj

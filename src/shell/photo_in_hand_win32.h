@@ -48,6 +48,10 @@ class PhotoInHand {
   void StudentChanged() { framing_.ClearVerdict(); }
   // What 修正 mended in the picture shown, in words; empty when nothing.
   const std::string& Mended() const { return framing_.Mended(); }
+  // The one face framing found in the picture shown, in the photo's
+  // pixels where the picture stands now; nullopt when framing found none
+  // or several, or did not look.
+  std::optional<Face> FaceInPhoto() const;
   // How the last file was framed (outcome kNoFace when it was not).
   const Framing& LastFraming() const { return lastFraming_; }
 

@@ -51,6 +51,7 @@ std::optional<PhotoSaver::Job> PhotoSaver::Begin(const PhotoSettings& settings) 
   job.save = {target, preview_.State().Pixels(),
               settings.quality, settings.searchQuality, settings.minimumKb, settings.maximumKb};
   job.sourceScale = preview_.State().Zoom();
+  job.sourceFace = photo_.FaceInPhoto();
   job.mended = photo_.Mended();
   // A photo folder deleted while the program runs is made again.
   EnsurePhotoFolder(state_.runDirectory);
@@ -60,7 +61,7 @@ std::optional<PhotoSaver::Job> PhotoSaver::Begin(const PhotoSettings& settings) 
 void PhotoSaver::Encode(Job& job) {
   // Judged before it is written, so that what only the source tells goes
   // into the file with it.
-  if (const auto verdict = CheckPhotoToSave(job.save.pixels, job.sourceScale)) {
+  if (const auto verdict = CheckPhotoToSave(job.save.pixels, {job.sourceScale, job.sourceFace})) {
     job.check = verdict->Text();
     job.save.note = SourceNote(*verdict);
   }

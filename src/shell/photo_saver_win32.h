@@ -51,6 +51,7 @@ class PhotoSaver {
     int row = -1;
     PhotoSave save;
     double sourceScale = 0;  // photo pixels per source pixel, for the photo check
+    std::optional<Face> sourceFace;  // the face found on the source, for the photo check
     SavedPhoto saved;
     std::string check;   // the photo check's text
     std::string mended;  // what 修正 mended in the picture, in words

@@ -14,6 +14,7 @@
 #include "photo/face_framing.h"
 #include "photo/jpeg_writer.h"
 #include "photo/photo_fixes.h"
+#include "photo/photo_framer.h"
 #include "photo/picture.h"
 #include "support/fixture.h"
 #include "support/models.h"
@@ -165,6 +166,42 @@ TEST(PhotoFixes, MendWhatTheyCanAndLeaveGoodPortraitsAlone) {
     ASSERT_EQ(again.outcome, FramingOutcome::kFramed);
     EXPECT_NEAR(ChooseFace(faces).face.leftEye.x, again.face.leftEye.x, 3);
     EXPECT_NEAR(ChooseFace(faces).face.leftEye.y, again.face.leftEye.y, 3);
+  }
+}
+
+// The head is judged where the program framed it: measured from the face
+// found on the source, which the photo's few pixels place less exactly
+// (found again on them, the eye line came out up to 0.0016 of the height
+// off, the crown 0.0064: enough to cross a band's edge one time and not
+// the next). The eye line is the rule's on every photo the program framed
+// (the crown moves up where a large head raised the zoom), and the file,
+// judged later, is measured as the photo was at saving. A note whose face
+// is elsewhere than the photo's (a file another program changed) is not
+// believed.
+TEST(PhotoCheck, APhotoIsJudgedWhereTheProgramFramedIt) {
+  const double eyeLine =
+      kSchoolFraming.aboveCrown + kSchoolFraming.head * kHead.eyesToCrown / (kHead.eyesToCrown + kHead.eyesToChin);
+  for (const char* file : {"good.jpg", "hopper.jpg", "dark.jpg", "blurred.jpg", "yellow.jpg", "bright.jpg"}) {
+    SCOPED_TRACE(file);
+    const std::string bytes = ReadFileBytes(test::FixturePath("photo_check", file)).value_or("");
+    const FramedPhoto framed = FramePhoto(Bytes(bytes), Finder(), 154, 189);
+    ASSERT_TRUE(framed.pixels && framed.face);
+    const PhotoVerdict atSave =
+        CheckPhoto(PictureOf(*framed.pixels), 154, 189, Finder(), {framed.framing.zoom, framed.face});
+    const std::optional<std::string> jpeg = EncodeJpeg(*framed.pixels, 90, SourceNote(atSave));
+    ASSERT_TRUE(jpeg);
+    const PhotoVerdict again = CheckPhotoFile(Bytes(*jpeg), 154, 189, Finder());
+    EXPECT_NEAR(atSave.measures.eyeLine.value_or(-1), eyeLine, 0.001);
+    EXPECT_NEAR(again.measures.eyeLine.value_or(-1), eyeLine, 0.001);
+    EXPECT_NEAR(again.measures.crown.value_or(-1), atSave.measures.crown.value_or(-2), 0.001);
+    EXPECT_EQ(again.Text(), atSave.Text());
+
+    PhotoVerdict elsewhere = atSave;
+    elsewhere.face = FaceOnPhoto(*framed.face, 1, 60, 0);
+    const PhotoVerdict misnoted =
+        CheckPhotoFile(Bytes(EncodeJpeg(*framed.pixels, 90, SourceNote(elsewhere)).value_or("")), 154, 189, Finder());
+    const PhotoVerdict bare = CheckPhotoFile(Bytes(EncodeJpeg(*framed.pixels, 90).value_or("")), 154, 189, Finder());
+    EXPECT_EQ(misnoted.measures.crown, bare.measures.crown);
   }
 }
 

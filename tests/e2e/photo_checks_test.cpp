@@ -168,8 +168,9 @@ TEST_F(PhotoChecks, AutoFramingStandsASidewaysPortraitUpAndFastModeAsksWithoutAF
   ASSERT_TRUE(savedPicture);
   EXPECT_EQ(savedPicture->width, 154);
   EXPECT_EQ(savedPicture->height, 189);
-  // Judged as it is saved: a portrait on a plain backdrop, framed by its face.
-  EXPECT_EQ(app_.RosterCell(0, 5), "通过");
+  // Judged as it is saved, by the face framing found: the studio's dark,
+  // shaded backdrop is not the light, plain one asked for.
+  EXPECT_EQ(app_.RosterCell(0, 5), "背景不纯、背景偏暗");
 
   // Another student: the line no longer speaks of the last picture.
   app_.ClickRosterRow(1);
@@ -209,7 +210,7 @@ TEST_F(PhotoChecks, MendingLevelsATiltedPortraitAndSaysSo) {
   ASSERT_TRUE(WaitUntil([&] { return app_.Text(取景结果标签).ends_with("，已校正倾斜"); })) << app_.Text(取景结果标签);
   app_.Click(保存照片);
   ASSERT_TRUE(WaitUntil([&] { return app_.RosterStatus(0) == "合格"; }));
-  EXPECT_EQ(app_.RosterCell(0, 5), "通过（已校正倾斜）");
+  EXPECT_EQ(app_.RosterCell(0, 5), "背景不纯、背景偏暗（已校正倾斜）");
 
   app_.Click(修正选择框);
   ASSERT_TRUE(WaitUntil([&] { return !app_.IsChecked(修正选择框); }));
