@@ -29,6 +29,9 @@ constexpr int kWorkSideWithoutFace = 720;
 constexpr double kMostWorkPixels = 600000;
 // A work pixel whose neighbours' opacities differ.
 constexpr uint8_t kMixed = 1;
+// How far (in the largest of B, G, R) an edge pixel must be from the old
+// background's colour to be laid by its whole opacity.
+constexpr int kHaloApart = 32;
 // Shares of the region the person may cover and still be believed.
 constexpr double kLeastPerson = 0.03, kMostPerson = 0.92;
 
@@ -197,6 +200,15 @@ Matte PersonSegmenter::Find(const Picture& picture, const std::vector<Face>& fac
   refined = (refined - 0.35f) * 2.5f;
   cv::Mat alpha;
   refined.convertTo(alpha, CV_8U, 255);  // saturates to 0..255
+  // Half-laid pixels belong to the outline (hair, a soft edge). Away from
+  // it the model's doubt (a helmet held before the body) would be laid as
+  // a ghost: there the solid person decides, whole or not at all.
+  const cv::Mat reach = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(4 * radius + 1, 4 * radius + 1));
+  cv::Mat inside, near;
+  cv::erode(solid, inside, reach);
+  cv::dilate(solid, near, reach);
+  alpha.setTo(255, inside);
+  alpha.setTo(0, ~near);
   matte.verdict = Judge(alpha, region, face, picture.width);
 
   // The old background's colour behind the edge band: the photo averaged
@@ -414,9 +426,20 @@ Picture LayOnColour(const Picture& picture, const Matte& matte, Bgr colour, Pict
           // the person's part is kept and the old background's swapped for
           // the colour.
           const uint8_t* old = behindRow + sampler.WorkColumn(x) * 3;
+          // A pixel of the band in the old background's own colour is
+          // background the outline took in (the white wall round the hair
+          // of an overexposed photo): laid by its opacity it would ring the
+          // person in that colour, so it counts as person only as far as it
+          // differs from it.
+          const int apart = std::max({std::abs(in[0] - old[0]), std::abs(in[1] - old[1]), std::abs(in[2] - old[2])});
+          const int kept = apart >= kHaloApart ? share : share * apart / kHaloApart;
+          if (kept == 0) {
+            std::copy_n(target, 4, out);
+            continue;
+          }
           for (int c = 0; c < 3; ++c) {
-            const int person = std::clamp((in[c] * 255 - (255 - share) * old[c]) / share, 0, 255);
-            out[c] = static_cast<uint8_t>((person * share + target[c] * (255 - share) + 127) / 255);
+            const int person = std::clamp((in[c] * 255 - (255 - kept) * old[c]) / kept, 0, 255);
+            out[c] = static_cast<uint8_t>((person * kept + target[c] * (255 - kept) + 127) / 255);
           }
           out[3] = 255;
         }

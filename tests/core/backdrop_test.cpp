@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,49 @@ TEST(Backdrop, ClothesLikeTheChosenColourGetAnotherSuggested) {
       EXPECT_FALSE(BetterBackdropFor(c.picture, matte, *better->colour)) << "the suggestion holds";
     }
   }
+}
+
+// What the model doubts away from the outline (the astronaut's helmet,
+// held before the body) is kept whole or laid whole, never left half
+// transparent as a ghost: every half-laid pixel has a kept pixel and a
+// laid one close by.
+TEST(Backdrop, NothingIsHalfLaidAwayFromTheOutline) {
+  for (const char* name : {"astronaut.jpg", "hopper.jpg"}) {
+    SCOPED_TRACE(name);
+    const std::optional<Picture> picture = LoadPictureFile(test::FixturePath("faces", name));
+    ASSERT_TRUE(picture);
+    const Matte matte = Segmenter().Find(*picture, Finder().Find(*picture));
+    ASSERT_EQ(matte.verdict, MatteVerdict::kPerson);
+    std::vector<uint8_t> opacity = OpacityOver(matte, picture->width, picture->height);
+    const cv::Mat shown(picture->height, picture->width, CV_8U, opacity.data());
+    const int reach = std::min(picture->width, picture->height) / 25;
+    const cv::Mat near = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * reach + 1, 2 * reach + 1));
+    cv::Mat nearKept, nearLaid;
+    cv::dilate(shown >= 230, nearKept, near);
+    cv::dilate(shown <= 25, nearLaid, near);
+    const cv::Mat ghost = (shown > 25) & (shown < 230) & ~(nearKept & nearLaid);
+    const double share = cv::countNonZero(ghost) / static_cast<double>(shown.total());
+    std::printf("%-14s half laid away from the outline: %.4f of the picture\n", name, share);
+    EXPECT_LE(share, 0.001);
+  }
+}
+
+// An overexposed portrait: the white wall the outline's band takes in
+// round the hair is laid as the colour, not left as a white ring.
+TEST(Backdrop, AWhiteWallLeavesNoRingRoundTheHair) {
+  const std::optional<Picture> picture = LoadPictureFile(test::FixturePath("photo_check", "bright.jpg"));
+  ASSERT_TRUE(picture);
+  const Replaced r = Replace(*picture, kLightBlue);
+  ASSERT_EQ(r.matte.verdict, MatteVerdict::kPerson);
+  int ring = 0, band = 0;
+  for (size_t i = 0; i < r.opacity.size(); ++i) {
+    if (r.opacity[i] == 0 || r.opacity[i] == 255) continue;
+    ++band;
+    const uint8_t* p = &r.laid.pixels[i * 4];
+    ring += std::min({p[0], p[1], p[2]}) >= 225;  // white: the light blue's red is 100
+  }
+  std::printf("white pixels in the edge band: %d of %d\n", ring, band);
+  EXPECT_LE(ring, band / 50);
 }
 
 TEST(Backdrop, TheStoredNameChoosesTheColour) {
