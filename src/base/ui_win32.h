@@ -33,6 +33,12 @@ LRESULT HandledSafely(HWND window, Handle&& handle) {
     return 0;
   }
 }
+// A window procedure with every message handled safely, for a window
+// class whose procedure does not do it itself.
+template <WNDPROC Proc>
+LRESULT CALLBACK SafeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return HandledSafely(window, [&] { return Proc(window, message, wParam, lParam); });
+}
 
 // Handles the messages waiting for this thread's windows, so a long task
 // on the GUI thread lets the window repaint and take input.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/ui_win32.h"
 #include "base/wide_win32.h"
 #include "shell/control_ids.h"
 
@@ -12,7 +13,7 @@ namespace xj {
 
 void PreviewPane::RegisterCanvasClass(HINSTANCE instance) {
   WNDCLASSEXW wc{sizeof wc};
-  wc.lpfnWndProc = CanvasProc;
+  wc.lpfnWndProc = SafeProc<CanvasProc>;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kCanvasClassName;

@@ -46,7 +46,7 @@ void AboutWindow::Open(HWND owner, std::string_view feedbackTarget) {
     return;
   }
   const HINSTANCE instance = InstanceOf(owner);
-  RegisterWindowClass(instance, 关于窗口::kClassName, Proc);
+  RegisterWindowClass(instance, 关于窗口::kClassName, SafeProc<Proc>);
   feedbackTarget_ = feedbackTarget;
   const SIZE size = ScaledWindowSize(kWidth, kHeight, DpiOf(owner));
   const POINT at = CenteredOnScreen(size.cx, size.cy);

@@ -62,7 +62,7 @@ std::string FeedbackPage() { return XJ_FEEDBACK_PAGE; }
 
 bool PopupWindow::Create(HWND owner, std::string_view address, std::function<void()> onClose) {
   const HINSTANCE instance = InstanceOf(owner);
-  RegisterWindowClass(instance, 弹窗::kClassName, Proc);
+  RegisterWindowClass(instance, 弹窗::kClassName, SafeProc<Proc>);
   onClose_ = std::move(onClose);
   const SIZE size = ScaledWindowSize(kPopupWidth, kPopupHeight, DpiOf(owner));
   const PopupPoint at = PopupStart(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), size.cx);
@@ -111,7 +111,7 @@ LRESULT CALLBACK PopupWindow::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARA
 
 bool UpdateWindow::Create(HWND owner, const Bulletin& bulletin) {
   const HINSTANCE instance = InstanceOf(owner);
-  RegisterWindowClass(instance, 更新窗口::kClassName, Proc);
+  RegisterWindowClass(instance, 更新窗口::kClassName, SafeProc<Proc>);
   const SIZE size = ScaledWindowSize(kUpdateWidth, kUpdateHeight, DpiOf(owner));
   const POINT at = CenteredOnScreen(size.cx, size.cy);
   HWND hwnd = CreateWindowExW(0, 更新窗口::kClassName, L"检查更新", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, at.x, at.y,
@@ -224,7 +224,7 @@ LRESULT CALLBACK AnnouncementProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
 void BulletinUi::OpenAnnouncement() {
   if (bulletin_.announcement.empty()) return;
   const HINSTANCE instance = InstanceOf(main_);
-  RegisterWindowClass(instance, 公告窗口::kClassName, AnnouncementProc);
+  RegisterWindowClass(instance, 公告窗口::kClassName, SafeProc<AnnouncementProc>);
   if (HWND open = FindWindowW(公告窗口::kClassName, nullptr); open && GetWindow(open, GW_OWNER) == main_) {
     SetForegroundWindow(open);
     return;

@@ -159,7 +159,7 @@ void CameraWindow::RegisterClasses(HINSTANCE instance) {
   RegisterWindowClass(instance, kWindowClass, Proc);
 
   WNDCLASSEXW area{sizeof area};
-  area.lpfnWndProc = AreaProc;
+  area.lpfnWndProc = SafeProc<AreaProc>;
   area.hInstance = instance;
   area.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   area.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
