@@ -44,19 +44,7 @@ class FollowUpMenu : public testing::Test {
     app_.FinishPhotoCheck();
   }
 
-  // Opens the menu on the list and picks its item `index` (from 0) by keyboard.
-  void Choose(int index) {
-    PostMessageW(app_.Control(信息列表框), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(app_.Control(信息列表框)),
-                 MAKELPARAM(100, 100));
-    HWND menu = nullptr;
-    // Keys reach the menu only once it is shown and tracking: found
-    // earlier, on a busy machine they were lost.
-    ASSERT_TRUE(WaitUntil([&] {
-      return (menu = app_.FindWindowOfClass(L"#32768")) != nullptr && IsWindowVisible(menu);
-    })) << "no menu";
-    for (int i = 0; i <= index; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-  }
+  void Choose(int index) { ASSERT_TRUE(app_.ChooseRosterMenuItem(index)) << "no menu"; }
   std::string OpenLog() const { return dir_.Read("open.log").value_or(""); }
 
   RunDirectory dir_;

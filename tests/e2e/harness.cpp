@@ -396,6 +396,19 @@ bool App::RosterRowVisible(int row) const {
 
 void App::ClickRosterRow(int row) const { ClickListRow(Control(信息列表框), row); }
 
+bool App::ChooseRosterMenuItem(int index) const {
+  HWND list = Control(信息列表框);
+  PostMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(100, 100));
+  HWND menu = nullptr;
+  // Keys reach the menu only once it is shown and tracking: found
+  // earlier, on a busy machine they were lost.
+  if (!WaitUntil([&] { return (menu = FindWindowOfClass(L"#32768")) != nullptr && IsWindowVisible(menu); }))
+    return false;
+  for (int i = 0; i <= index; ++i) PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  return true;
+}
+
 POINT App::RosterRowPoint(int row) const {
   HWND list = Control(信息列表框);
   RemoteBuffer remote(process_.hProcess, sizeof(RECT));

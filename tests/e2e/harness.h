@@ -170,6 +170,9 @@ class App {
   void ClickRosterRow(int row) const;
   // Clicks a row of any list view of the program.
   void ClickListRow(HWND list, int row) const;
+  // Opens the roster list's menu and picks its item `index` (from 0) by
+  // keyboard; false when the menu did not show.
+  bool ChooseRosterMenuItem(int index) const;
 
   int SliderPosition(int id) const;
   // Moves a slider's thumb as a drag does: the position changes and the
