@@ -44,6 +44,9 @@ constexpr char kSettings[] = "设置.kym";
 constexpr char kArchive[] = "2019级一班.zip";
 constexpr char kTemplate[] = "数据模板.xls";
 constexpr char kImages[] = "images\\";
+// Where a replaced photo waits while its successor is moved in.
+constexpr char kHolding[] = "被替换的照片\\";
+constexpr char kSheet[] = "2019级一班照片核对表.html";
 constexpr char kBatchFolder[] = "班级照片\\";  // what 批量导入 takes in
 constexpr long long kCountOnly = 1000000;
 // Kills at moments fill each operation up to this many kills, and are never
@@ -124,7 +127,7 @@ class ClassFolder {
 using Files = std::map<std::string, std::string>;
 Files Take(const RunDirectory& dir) {
   Files files;
-  for (const std::string& folder : {std::string(), std::string(kImages)})
+  for (const std::string& folder : {std::string(), std::string(kImages), std::string(kHolding)})
     for (const auto& [name, size] : FilesIn(Folder(dir.Path(), folder)).value_or(std::vector<FolderFile>{}))
       if (name != "xjzp.exe") files[folder + name] = ReadFileBytes(dir / (folder + name)).value_or("<unreadable>");
   return files;
@@ -134,6 +137,12 @@ std::optional<std::string> Get(const Files& files, const std::string& name) {
   return found == files.end() ? std::nullopt : std::optional(found->second);
 }
 bool IsPhoto(const std::string& name) { return name.rfind(kImages, 0) == 0; }
+bool IsHeld(const std::string& name) { return name.rfind(kHolding, 0) == 0; }
+// Whether `bytes` are one of the photos that were there before.
+bool WasAPhoto(const Files& before, const std::string& bytes) {
+  return std::any_of(before.begin(), before.end(),
+                     [&](const auto& file) { return IsPhoto(file.first) && file.second == bytes; });
+}
 
 // Placeholders of packing in the temporary folder.
 int PlaceholderCount() {
@@ -191,8 +200,15 @@ class Kills {
     const char* sources[] = {"sample_a.jpg", "sample_b.jpg"};
     for (const char* s : sources)
       WriteNewFile(sources_ / s, ReadFileBytes(JoinPath(test::HostFolder(XJ_SAMPLE_DIR), s)).value_or(""));
+    for (const char* s : {"hopper.jpg", "astronaut.jpg"}) WriteNewFile(sources_ / s, test::FixtureBytes("faces", s));
+    // What the program opens (the check sheet) is written down, not opened.
+    SetEnvironmentVariableW(L"XJZP_OPEN_LOG", Widen(counter_ / "open.log").c_str());
   }
-  std::string Source(int i) const { return sources_ / (i % 2 ? "sample_b.jpg" : "sample_a.jpg"); }
+  // A picture to bring; portraits, for 底色 to find a person in.
+  std::string Source(int i, bool portrait = false) const {
+    if (portrait) return sources_ / (i % 2 ? "astronaut.jpg" : "hopper.jpg");
+    return sources_ / (i % 2 ? "sample_b.jpg" : "sample_a.jpg");
+  }
 
   // Runs the operation to its end once, counting its writes, then kills it
   // at each of them and at seeded moments of its time; every fault found
@@ -326,6 +342,10 @@ class Kills {
     for (const Files* f : {&before, &after, &now})
       for (const auto& [name, bytes] : *f) names.insert(name);
     for (const std::string& name : names) {
+      if (IsHeld(name)) {
+        if (const auto held = Get(now, name)) EXPECT_TRUE(WasAPhoto(before, *held)) << name << ": held, but no photo";
+        continue;
+      }
       if (!IsPhoto(name) || TemporaryFileOwner(name)) continue;
       const auto old = Get(before, name), neu = Get(after, name), left = Get(now, name);
       if (left) {
@@ -334,6 +354,9 @@ class Kills {
       } else {
         EXPECT_TRUE(!old || !neu) << name << ": the photo is lost";
       }
+    }
+    if (const auto sheet = Get(now, kSheet)) {
+      EXPECT_TRUE(sheet->ends_with("</html>\n")) << kSheet << ": cut short (" << sheet->size() << " bytes)";
     }
     CheckSettings(Get(now, kSettings), Get(before, kSettings), Get(after, kSettings), firstStart);
     CheckArchive(dir / kArchive, Get(now, kArchive), Get(before, kArchive), Get(after, kArchive));
@@ -393,11 +416,15 @@ class Kills {
     ASSERT_TRUE(app.Window()) << "the program does not start again";
     app.Settle();
     const Files now = Take(dir);
-    const std::set<std::string> ours = {kSettings, kArchive, kTemplate};
+    const std::set<std::string> ours = {kSettings, kArchive, kTemplate, kSheet};
     for (const auto& [name, bytes] : now) {
       if (IsPhoto(name)) {
         EXPECT_TRUE(Get(before, name) || Get(after, name)) << name << " is left in images";
         EXPECT_EQ(Get(killed, name), bytes) << name << " changed at the start";
+      } else if (IsHeld(name)) {
+        // A replaced photo the kill stopped on its way to the bin stays
+        // there, the teacher's to look at.
+        EXPECT_TRUE(WasAPhoto(before, bytes)) << name << " is held, but was no photo";
       } else {
         EXPECT_TRUE(ours.count(name)) << name << " is left beside the program";
       }
@@ -469,14 +496,22 @@ struct PhotoWay {
   const char* maximumKb;
   bool bySaveButton;  // dropped, then 保存照片; else the drop itself saves
   int photos;
-  const char* verdict;  // what each row says once saved; nullptr: none
+  const char* verdict;    // what each row says once saved; nullptr: none
+  bool backdrop = false;  // 底色 淡蓝 chosen, portraits brought
 };
 const PhotoWay kPhotoWays[] = {
     {"save", {}, "0", "500", true, 2, "合格"},
     {"fast drop", {高速选择框}, "0", "500", false, 2, "合格"},
     {"only rename", {只改名文件选择框, 高速选择框}, "0", "500", false, 2, nullptr},
     {"auto quality", {自动压缩选择框}, "5", "15", true, 1, "合格"},
+    {"backdrop save", {}, "0", "500", true, 2, "合格", true},
 };
+
+// 底色 淡蓝, chosen from its list as the keyboard does.
+void ChooseLightBlue(const App& app) {
+  app.Key(底色下拉框, VK_HOME);
+  app.Key(底色下拉框, VK_DOWN);
+}
 
 class PhotoKillTest : public KillTest, public testing::WithParamInterface<PhotoWay> {};
 
@@ -484,7 +519,7 @@ TEST_P(PhotoKillTest, BringsPhotos) {
   const PhotoWay& way = GetParam();
   constexpr int kFirstRow = kWithoutPhoto - 1;
   const auto bring = [&](const App& app, int photo) {
-    app.DropFiles({kills_.Source(photo)});
+    app.DropFiles({kills_.Source(photo, way.backdrop)});
     if (way.bySaveButton) app.Settle();
   };
   kills_.Run({.name = way.name,
@@ -493,6 +528,7 @@ TEST_P(PhotoKillTest, BringsPhotos) {
                     AddRoster(app);
                     SetSizeWindow(app, way.minimumKb, way.maximumKb);
                     for (int box : way.boxes) app.Click(box);
+                    if (way.backdrop) ChooseLightBlue(app);
                     app.Settle();
                     Select(app, kFirstRow);
                     // The photo to save is there before the click is timed.
@@ -560,13 +596,18 @@ TEST_F(KillTest, CameraGrabs) {
 }
 
 // 批量导入 → 开始: four portraits framed and saved on worker threads, one of
-// them new and three over a student's photo (覆盖已有照片).
-TEST_F(KillTest, BatchRun) {
-  kills_.Run({.name = "batch run",
+// them new and three over a student's photo (覆盖已有照片); the same with
+// each laid on 底色.
+class BatchKillTest : public KillTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(BatchKillTest, FramesAndSavesThePortraits) {
+  const bool backdrop = GetParam();
+  kills_.Run({.name = backdrop ? "batch on 淡蓝" : "batch run",
               .setUp =
-                  [](const App& app) {
+                  [backdrop](const App& app) {
                     AddRoster(app);
                     SetSizeWindow(app, "0", "500");
+                    if (backdrop) ChooseLightBlue(app);
                     app.DropFiles({Folder(app.RunDirectoryPath(), kBatchFolder)});
                     HWND window = nullptr;
                     Until(app, [&] { return (window = app.FindWindowOfClass(批量窗口::kClassName)) != nullptr; });
@@ -581,6 +622,23 @@ TEST_F(KillTest, BatchRun) {
                         app, [&] { return WindowTextOf(GetDlgItem(window, 批量窗口::结果标签)).rfind("完成", 0) == 0; },
                         60s);
                   }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, BatchKillTest, testing::Bool(),
+                         [](const auto& info) { return info.param ? "light_blue" : "none"; });
+
+// 生成核对表: the sheet beside the program, with every student's photo in it.
+TEST_F(KillTest, CheckSheet) {
+  kills_.Run(
+      {.name = "check sheet",
+       .setUp = [](const App& app) { AddRoster(app); },
+       .act =
+           [](const App& app) {
+             app.ChooseRosterMenuItem(1);
+             Until(app, [&] {
+               return ReadFileBytes(JoinPath(app.RunDirectoryPath(), kSheet)).value_or("").ends_with("</html>\n");
+             });
+           }});
 }
 
 }  // namespace
