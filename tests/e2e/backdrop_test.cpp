@@ -31,11 +31,6 @@ std::string Setting(const RunDirectory& dir) {
   return GbkToUtf8(all.substr(start, all.find('\r', start) - start));
 }
 
-// The list as the keyboard moves it: the first item, then down.
-void Choose(const App& app, int item) {
-  app.Key(底色下拉框, VK_HOME);
-  for (int i = 0; i < item; ++i) app.Key(底色下拉框, VK_DOWN);
-}
 constexpr int k原背景 = 0, k淡蓝 = 1, k白 = 3;
 
 TEST(Backdrop, TheListOffersTheColoursAndKeepsTheChoice) {
@@ -46,7 +41,7 @@ TEST(Backdrop, TheListOffersTheColoursAndKeepsTheChoice) {
     EXPECT_EQ(app.Text(底色下拉框), "原背景");
     EXPECT_EQ(app.Text(底色标签), "底色：");
     EXPECT_FALSE(app.IsVisible(取景结果标签));
-    Choose(app, k淡蓝);
+    app.ChooseBackdrop(k淡蓝);
     EXPECT_EQ(app.Text(底色下拉框), "淡蓝");
     EXPECT_EQ(Setting(dir), "淡蓝");
     // Where a doubt about the person is said.
@@ -114,17 +109,17 @@ TEST_F(BackdropPhotos, ThePreviewIsLaidOnTheColourAndSavedAsShown) {
   EXPECT_FALSE(Near(PicturePixel(*original, 3, 3), kLightBlue, 40)) << "the room was behind her";
 
   // A photo that comes with a colour chosen shows on it at once.
-  Choose(app_, k淡蓝);
+  app_.ChooseBackdrop(k淡蓝);
   Drop(1, "room.jpg");
   EXPECT_TRUE(PreviewCorner(kLightBlue));
   app_.Screenshot(ArtifactPath("backdrop_light_blue.bmp"));
   // Another colour, and the room again, without the file.
   dir_.Write("room.jpg", "");
-  Choose(app_, k白);
+  app_.ChooseBackdrop(k白);
   EXPECT_TRUE(PreviewCorner(kWhite));
-  Choose(app_, k原背景);
+  app_.ChooseBackdrop(k原背景);
   EXPECT_TRUE(PreviewCorner(PicturePixel(*original, 3, 3)));
-  Choose(app_, k淡蓝);
+  app_.ChooseBackdrop(k淡蓝);
   EXPECT_TRUE(PreviewCorner(kLightBlue));
   // Turned by the teacher, the person is found again in the turned picture.
   SendMessageW(app_.Control(画板1), WM_COMMAND, 预览菜单::旋转180, 0);
@@ -141,13 +136,13 @@ TEST_F(BackdropPhotos, ThePreviewIsLaidOnTheColourAndSavedAsShown) {
 
   // 原背景 saves the very bytes it saved before any colour was chosen.
   dir_.Write("room.jpg", test::FixtureBytes("backdrop", "on_room.jpg"));
-  Choose(app_, k原背景);
+  app_.ChooseBackdrop(k原背景);
   Drop(2, "room.jpg");
   EXPECT_EQ(Save(2), asToday);
 }
 
 TEST_F(BackdropPhotos, APersonNotToldFromTheBackgroundKeepsItAndSaysSo) {
-  Choose(app_, k淡蓝);
+  app_.ChooseBackdrop(k淡蓝);
   Drop(0, "cut.jpg");
   ASSERT_TRUE(WaitUntil([&] { return app_.Text(取景结果标签) == "头部被照片边缘截断，背景未换"; }))
       << app_.Text(取景结果标签);
@@ -155,7 +150,7 @@ TEST_F(BackdropPhotos, APersonNotToldFromTheBackgroundKeepsItAndSaysSo) {
 }
 
 TEST_F(BackdropPhotos, BatchIntakeLaysEachPhotoOrLeavesItToTheTeacher) {
-  Choose(app_, k淡蓝);
+  app_.ChooseBackdrop(k淡蓝);
   ASSERT_TRUE(EnsureDirectory(dir_ / "班级"));
   dir_.Write("班级\\张三.jpg", test::FixtureBytes("backdrop", "on_room.jpg"));
   dir_.Write("班级\\李四.jpg", test::FixtureBytes("backdrop", "cut_left.jpg"));

@@ -396,6 +396,11 @@ bool App::RosterRowVisible(int row) const {
 
 void App::ClickRosterRow(int row) const { ClickListRow(Control(信息列表框), row); }
 
+void App::ChooseBackdrop(int index) const {
+  Key(底色下拉框, VK_HOME);
+  for (int i = 0; i < index; ++i) Key(底色下拉框, VK_DOWN);
+}
+
 bool App::ChooseRosterMenuItem(int index) const {
   HWND list = Control(信息列表框);
   PostMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(100, 100));

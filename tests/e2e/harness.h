@@ -173,6 +173,9 @@ class App {
   // Opens the roster list's menu and picks its item `index` (from 0) by
   // keyboard; false when the menu did not show.
   bool ChooseRosterMenuItem(int index) const;
+  // Chooses 底色's item `index` (0 原背景, 1 淡蓝, ...) as the keyboard
+  // does: the first item, then down.
+  void ChooseBackdrop(int index) const;
 
   int SliderPosition(int id) const;
   // Moves a slider's thumb as a drag does: the position changes and the

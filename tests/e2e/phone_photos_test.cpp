@@ -249,8 +249,7 @@ TEST_F(PhonePhotos, FilesMadeToHurtGetAMessageOrAWholePhoto) {
   const std::vector<test::HostileFile> files = test::HostileFiles();
   const int count = static_cast<int>(files.size());
   AddStudents(count);
-  app_.Key(底色下拉框, VK_HOME);
-  app_.Key(底色下拉框, VK_DOWN);
+  app_.ChooseBackdrop(1);
   ASSERT_EQ(app_.Text(底色下拉框), "淡蓝");
   ASSERT_TRUE(EnsureDirectory(dir_ / "hurt"));
   // Answers whatever the program says, the band question with 是.

@@ -507,11 +507,7 @@ const PhotoWay kPhotoWays[] = {
     {"backdrop save", {}, "0", "500", true, 2, "合格", true},
 };
 
-// 底色 淡蓝, chosen from its list as the keyboard does.
-void ChooseLightBlue(const App& app) {
-  app.Key(底色下拉框, VK_HOME);
-  app.Key(底色下拉框, VK_DOWN);
-}
+constexpr int kLightBlue = 1;  // 底色's item 淡蓝
 
 class PhotoKillTest : public KillTest, public testing::WithParamInterface<PhotoWay> {};
 
@@ -528,7 +524,7 @@ TEST_P(PhotoKillTest, BringsPhotos) {
                     AddRoster(app);
                     SetSizeWindow(app, way.minimumKb, way.maximumKb);
                     for (int box : way.boxes) app.Click(box);
-                    if (way.backdrop) ChooseLightBlue(app);
+                    if (way.backdrop) app.ChooseBackdrop(kLightBlue);
                     app.Settle();
                     Select(app, kFirstRow);
                     // The photo to save is there before the click is timed.
@@ -607,7 +603,7 @@ TEST_P(BatchKillTest, FramesAndSavesThePortraits) {
                   [backdrop](const App& app) {
                     AddRoster(app);
                     SetSizeWindow(app, "0", "500");
-                    if (backdrop) ChooseLightBlue(app);
+                    if (backdrop) app.ChooseBackdrop(kLightBlue);
                     app.DropFiles({Folder(app.RunDirectoryPath(), kBatchFolder)});
                     HWND window = nullptr;
                     Until(app, [&] { return (window = app.FindWindowOfClass(批量窗口::kClassName)) != nullptr; });
