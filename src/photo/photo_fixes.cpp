@@ -4,6 +4,7 @@
 #include <cmath>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <utility>
 
 #include "photo/photo_check.h"
 
@@ -127,8 +128,11 @@ PhotoFixes PlanFixes(const Picture& picture, const Face& face) {
   return fixes;
 }
 
-Picture ApplyFixes(const Picture& picture, const PhotoFixes& fixes, std::vector<Face>& faces) {
-  Picture out{picture.width, picture.height, std::vector<uint8_t>(picture.pixels.size())};
+Picture ApplyFixes(const Picture& picture, const PhotoFixes& fixes, std::vector<Face>& faces, Picture reuse) {
+  Picture out = std::move(reuse);
+  out.width = picture.width;
+  out.height = picture.height;
+  out.pixels.resize(picture.pixels.size());
   const cv::Mat from(picture.height, picture.width, CV_8UC4, const_cast<uint8_t*>(picture.pixels.data()));
   cv::Mat to(out.height, out.width, CV_8UC4, out.pixels.data());
   cv::Mat turn;

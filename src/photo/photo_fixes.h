@@ -32,7 +32,9 @@ std::string CheckTextWithFixes(const std::string& verdict, const std::string& fi
 // What `face`, found in `picture`, asks to be mended.
 PhotoFixes PlanFixes(const Picture& picture, const Face& face);
 
-// A mended copy of the picture; every face in `faces` moves with it.
-Picture ApplyFixes(const Picture& picture, const PhotoFixes& fixes, std::vector<Face>& faces);
+// A mended copy of the picture; every face in `faces` moves with it. The
+// copy is built in `reuse`'s pixel block when it is large enough: a fresh
+// block for a 12-megapixel picture costs twice the mending to touch.
+Picture ApplyFixes(const Picture& picture, const PhotoFixes& fixes, std::vector<Face>& faces, Picture reuse = {});
 
 }  // namespace xj

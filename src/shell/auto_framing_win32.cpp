@@ -1,9 +1,12 @@
 #include "shell/auto_framing_win32.h"
 
+#include <utility>
+
 #include "base/resource_ids.h"
 #include "base/resource_win32.h"
 #include "base/ui_win32.h"
 #include "base/worker_pool.h"
+#include "photo/backdrop.h"
 #include "photo/face_framing.h"
 #include "photo/photo_fixes.h"
 #include "shell/control_ids.h"
@@ -16,13 +19,34 @@ bool AutoFraming::Enabled() const { return IsChecked(GetDlgItem(window_, 自动�
 
 bool AutoFraming::Mending() const { return IsChecked(GetDlgItem(window_, 修正选择框)); }
 
+namespace {
+// A picture's pixels are kept for the next mend only up to 16 megapixels:
+// beside the largest pictures a second copy would break the 32-bit
+// program's memory budget.
+constexpr size_t kLargestSpare = size_t{64} << 20;
+}  // namespace
+
+void AutoFraming::Arriving(const PreviewPane& preview) {
+  const Picture* shown = preview.State().CurrentPicture();
+  if (!Enabled() || !Mending() || !shown || ahead_.valid() || shown->pixels.size() > kLargestSpare ||
+      spare_.pixels.capacity() >= shown->pixels.size())
+    return;
+  ahead_ = PictureMemoryAhead(shown->pixels.size());
+}
+
+Picture AutoFraming::TakeSpare() {
+  if (ahead_.valid()) spare_ = ahead_.get();
+  return std::move(spare_);
+}
+
 std::string AutoFraming::Mend(PreviewPane& preview) {
   const FaceChoice choice = ChooseFace(lastFaces_);
   const Picture* picture = preview.State().CurrentPicture();
   if (choice.outcome != FramingOutcome::kFramed || !picture) return {};
   const PhotoFixes fixes = PlanFixes(*picture, choice.face);
   if (!fixes.Any()) return {};
-  preview.SwapPicture(ApplyFixes(*picture, fixes, lastFaces_));
+  std::optional<Picture> asItCame = preview.SwapPicture(ApplyFixes(*picture, fixes, lastFaces_, TakeSpare()));
+  if (asItCame && asItCame->pixels.size() <= kLargestSpare) spare_ = std::move(*asItCame);
   return fixes.Text();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -43,6 +44,9 @@ class AutoFraming {
   Framing Apply(PreviewPane& preview, bool mayTurn = true);
   // What the last Apply mended, in words; empty when nothing.
   const std::string& Mended() const { return mended_; }
+  // A picture arrived and is about to be framed: when 修正 may mend it and
+  // no block is kept to mend it into, one is made while its faces are found.
+  void Arriving(const PreviewPane& preview);
   // Empties the verdict line (another student, another picture).
   void ClearVerdict();
   // A picture arrived without Apply (the camera's, a saved photo): what
@@ -59,9 +63,14 @@ class AutoFraming {
   // Mends the picture shown by its one face; what was mended, in words.
   std::string Mend(PreviewPane& preview);
 
+  // The block the next mend is built in, taken from either of the two below.
+  Picture TakeSpare();
+
   HWND window_;
   std::vector<Face> lastFaces_;
   std::string mended_;
+  Picture spare_;               // the last mended picture as it came
+  std::future<Picture> ahead_;  // made by Arriving
 };
 
 }  // namespace xj

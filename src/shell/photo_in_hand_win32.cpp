@@ -19,6 +19,7 @@ PictureResult PhotoInHand::ArriveFromFile(const std::string& path, bool keepOffs
   PictureResult shown = preview_.ShowFile(path, keepOffset, false);
   if (shown.fault != PictureFault::kNone) return shown;
   if (!asItIs) backdrop_.Arriving(preview_);
+  framing_.Arriving(preview_);
   lastFraming_ = framing_.Apply(preview_);
   if (asItIs) {
     backdrop_.Forget();

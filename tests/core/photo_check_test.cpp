@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "base/file_io.h"
 #include "photo/crop_canvas.h"
@@ -152,7 +153,15 @@ TEST(PhotoFixes, MendWhatTheyCanAndLeaveGoodPortraitsAlone) {
     std::printf("as it came %-14s %s\n", c.file,
                 DescribeMeasures(CheckPhoto(PictureOf(asItCame.pixels), 154, 189, Finder()).measures).c_str());
     EXPECT_EQ(fixes.Text(), c.fixes);
+    std::vector<Face> facesAgain = faces;
     const Picture fixed = ApplyFixes(*source, fixes, faces);
+    // Built in another picture's block, as the preview mends the next
+    // photo: every pixel is written anew.
+    Picture another{source->width, source->height, std::vector<uint8_t>(source->pixels.size(), 77)};
+    const uint8_t* block = another.pixels.data();
+    const Picture inBlock = ApplyFixes(*source, fixes, facesAgain, std::move(another));
+    EXPECT_EQ(inBlock.pixels.data(), block);
+    EXPECT_TRUE(inBlock.pixels == fixed.pixels);
     if (!fixes.Any()) {
       EXPECT_TRUE(fixed.pixels == source->pixels) << "nothing to fix, nothing changed";
       continue;

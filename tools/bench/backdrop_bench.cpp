@@ -76,6 +76,8 @@ int main(int argc, char** argv) {
   // As the program does, the previous photo's own pixels are laid over
   // for the next one.
   std::optional<xj::Picture> previous;
+  // 修正 too builds in the last photo's block; the first photo has none.
+  xj::Picture mendSpare;
   double firstAdded = 0;
   for (int run = 0; run < kRuns; ++run) {
     auto at = Clock::now();
@@ -115,8 +117,9 @@ int main(int argc, char** argv) {
       fixes.gains = {1.2, 1.0, 0.9};
       std::vector<xj::Face> faces = found.faces;
       at = Clock::now();
-      const xj::Picture mended = xj::ApplyFixes(*picture, fixes, faces);
+      xj::Picture mended = xj::ApplyFixes(*picture, fixes, faces, std::move(mendSpare));
       mend.push_back(Ms(at));
+      mendSpare = std::move(mended);
     }
 
     const xj::Matte matte = segmenter.Find(*picture, found.faces);
@@ -143,9 +146,11 @@ int main(int argc, char** argv) {
               added, Median(reduce), Median(segment), Median(refine), Median(lay), Median(redraw));
   std::printf("added by 底色 to the first photo: %.0f ms\n", firstAdded);
   std::printf("drag step: %.2f ms on the photo, %.2f ms laid on the colour\n", Median(dragPlain), Median(dragLaid));
-  if (!mend.empty())
-    std::printf("修正 at most: plan %.1f ms + turn and gains %.0f ms (one pass into a new picture)\n", Median(plan),
-                Median(mend));
+  if (mend.size() > 1)
+    std::printf(
+        "修正 at most: plan %.1f ms + turn and gains %.0f ms in the last photo's block (the first photo, "
+        "into a new block: %.0f ms)\n",
+        Median(plan), Median({mend.begin() + 1, mend.end()}), mend.front());
   std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
   return verdict == xj::MatteVerdict::kPerson ? 0 : 1;
 }
