@@ -13,6 +13,7 @@ case "$TARGET" in
   picture)
     SOURCES=(src/photo/picture.cpp src/photo/picture_jpeg.cpp src/photo/picture_png.cpp src/photo/picture_gif.cpp
              src/photo/picture_bmp.cpp src/photo/picture_pcx.cpp src/photo/picture_heif.cpp src/photo/picture_webp.cpp
+             src/photo/crop_canvas.cpp src/photo/scaled_picture.cpp src/photo/pixel_canvas.cpp src/photo/picture_turn.cpp
              src/base/file_io.cpp src/base/file_io_posix.cpp)
     LIBS=(-ljpeg -lpng -lgif -lz $(pkg-config --libs libheif libwebp))
     SEEDS="$ROOT/tests/fixtures/pictures"
