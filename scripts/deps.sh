@@ -100,6 +100,7 @@ build_into_cache() {
   flock "$lock"
   if [ ! -f "$cached/.done" ]; then
     echo "deps: building $pkg for $ARCH (kept in $DEPS_CACHE)"
+    local began=$SECONDS
     rm -rf "$cached"
     mkdir -p "$cached/src"
     (cd "$cached/src" && debsrc_fetch "$pkg") || { echo "deps: could not fetch the source of $pkg" >&2; exit 1; }
@@ -114,6 +115,7 @@ build_into_cache() {
     )
     rm -rf "$cached/src"
     touch "$cached/.done"
+    echo "deps: $pkg for $ARCH built in $((SECONDS - began)) s"
     # Builds of other keys that stopped halfway go, and keys a month unused.
     local entry
     for entry in "${cached%/*}"/*/; do
