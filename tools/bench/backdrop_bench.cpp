@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
   // As the program does, the previous photo's own pixels are laid over
   // for the next one.
   std::optional<xj::Picture> previous;
-  // 修正 too builds in the last photo's block; the first photo has none.
+  // 修正 too builds in the last photo's block, or for the first photo in
+  // one made while its faces are found.
   xj::Picture mendSpare;
   double firstAdded = 0;
   for (int run = 0; run < kRuns; ++run) {
@@ -86,8 +87,9 @@ int main(int argc, char** argv) {
     if (!picture) return 1;
 
     // The first photo's memory is made while its faces are found.
-    std::future<xj::Picture> ahead;
+    std::future<xj::Picture> ahead, mendAhead;
     if (!previous) ahead = xj::PictureMemoryAhead(picture->pixels.size());
+    if (run == 0) mendAhead = xj::PictureMemoryAhead(picture->pixels.size());
     at = Clock::now();
     xj::CropCanvas canvas(480, 640);
     const xj::FaceFinder::Upright found = finder.FindUpright(*picture);
@@ -117,7 +119,8 @@ int main(int argc, char** argv) {
       fixes.gains = {1.2, 1.0, 0.9};
       std::vector<xj::Face> faces = found.faces;
       at = Clock::now();
-      xj::Picture mended = xj::ApplyFixes(*picture, fixes, faces, std::move(mendSpare));
+      xj::Picture mended =
+          xj::ApplyFixes(*picture, fixes, faces, mendAhead.valid() ? mendAhead.get() : std::move(mendSpare));
       mend.push_back(Ms(at));
       mendSpare = std::move(mended);
     }
@@ -149,7 +152,7 @@ int main(int argc, char** argv) {
   if (mend.size() > 1)
     std::printf(
         "修正 at most: plan %.1f ms + turn and gains %.0f ms in the last photo's block (the first photo, "
-        "into a new block: %.0f ms)\n",
+        "in a block made while its faces were found: %.0f ms)\n",
         Median(plan), Median({mend.begin() + 1, mend.end()}), mend.front());
   std::printf("peak memory %.0f MB\n", xj::bench::PeakMb());
   return verdict == xj::MatteVerdict::kPerson ? 0 : 1;
