@@ -15,7 +15,40 @@ static Colours colours;
 /* Paints top-level backgrounds only; it is never handed to a control. */
 static HBRUSH windowBrush;
 static HHOOK creationHook;
-static const wchar_t kPreviousProc[] = L"SkinPreviousProc";
+
+/* Each skinned window's own procedure. Looked up on every message, so kept
+ * here: a window property is a round trip to Wine's server each time, a
+ * thousand of them while the main window opens. Only the attaching
+ * thread's windows are skinned, so only that thread uses the table. */
+typedef struct {
+  HWND hwnd;
+  WNDPROC previous;
+} Skinned;
+static Skinned* skinned;
+static int skinnedCount, skinnedCapacity;
+
+static Skinned* FindSkinned(HWND hwnd) {
+  int i;
+  for (i = 0; i < skinnedCount; ++i)
+    if (skinned[i].hwnd == hwnd) return &skinned[i];
+  return NULL;
+}
+
+/* 0 when there is no room for another window. */
+static int AddSkinned(HWND hwnd, WNDPROC previous) {
+  if (skinnedCount == skinnedCapacity) {
+    const int capacity = skinnedCapacity ? skinnedCapacity * 2 : 128;
+    Skinned* grown = skinned ? HeapReAlloc(GetProcessHeap(), 0, skinned, capacity * sizeof *grown)
+                             : HeapAlloc(GetProcessHeap(), 0, capacity * sizeof *grown);
+    if (!grown) return 0;
+    skinned = grown;
+    skinnedCapacity = capacity;
+  }
+  skinned[skinnedCount].hwnd = hwnd;
+  skinned[skinnedCount].previous = previous;
+  ++skinnedCount;
+  return 1;
+}
 
 static int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -106,7 +139,8 @@ static LRESULT ColourControl(HDC dc, COLORREF background) {
 }
 
 static LRESULT CALLBACK SkinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WNDPROC previous = (WNDPROC)GetPropW(hwnd, kPreviousProc);
+  Skinned* entry = FindSkinned(hwnd);
+  const WNDPROC previous = entry ? entry->previous : DefWindowProcW;
   switch (message) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -131,15 +165,14 @@ static LRESULT CALLBACK SkinProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       break;
     case WM_NCDESTROY:
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)previous);
-      RemovePropW(hwnd, kPreviousProc);
+      if (entry) *entry = skinned[--skinnedCount];
       return CallWindowProcW(previous, hwnd, message, wParam, lParam);
   }
   return CallWindowProcW(previous, hwnd, message, wParam, lParam);
 }
 
 static void Skin(HWND hwnd) {
-  if (GetPropW(hwnd, kPreviousProc)) return;
-  SetPropW(hwnd, kPreviousProc, (HANDLE)GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
+  if (FindSkinned(hwnd) || !AddSkinned(hwnd, (WNDPROC)GetWindowLongPtrW(hwnd, GWLP_WNDPROC))) return;
   SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)SkinProc);
   InvalidateRect(hwnd, NULL, TRUE);
 }

@@ -124,7 +124,9 @@ TEST_F(RightStudent, ASavedPhotoIsReplacedOnlyWhenTheTeacherSaysSo) {
     EXPECT_EQ(box->buttons, (std::vector<std::string>{"是(&Y)", "否(&N)"}));
     box->Press(answer);
     app_.Settle();
-    if (answer == IDNO) EXPECT_EQ(Photo("110101200901010011"), saved);
+    if (answer == IDNO) {
+      EXPECT_EQ(Photo("110101200901010011"), saved);
+    }
   }
   EXPECT_TRUE(WaitUntil([&] { return Photo("110101200901010011") != saved; })) << "是 replaces it";
   EXPECT_EQ(app_.RosterStatus(0), "合格");

@@ -343,7 +343,9 @@ class Kills {
       for (const auto& [name, bytes] : *f) names.insert(name);
     for (const std::string& name : names) {
       if (IsHeld(name)) {
-        if (const auto held = Get(now, name)) EXPECT_TRUE(WasAPhoto(before, *held)) << name << ": held, but no photo";
+        if (const auto held = Get(now, name)) {
+          EXPECT_TRUE(WasAPhoto(before, *held)) << name << ": held, but no photo";
+        }
         continue;
       }
       if (!IsPhoto(name) || TemporaryFileOwner(name)) continue;
