@@ -223,6 +223,9 @@ class Kills {
       KeepForPeers("kill_older_archive", *folder_.Archive());
     }
     const long long writes = kCountOnly - reference.countLeft;
+    // An operation stopped by a question nobody answered writes nothing,
+    // and killing it would test nothing.
+    ASSERT_GT(writes, 0) << "the operation wrote nothing";
     int killedAtWrite = 0, killedInTime = 0, faults = 0;
     for (long long k = 1; k <= writes; ++k) {
       const Outcome o = RunOnce(op, k, std::nullopt);
@@ -536,7 +539,11 @@ TEST_P(PhotoKillTest, BringsPhotos) {
                   [&](const App& app) {
                     for (int photo = 0; photo < way.photos && app.IsRunning(); ++photo) {
                       if (photo > 0 || !way.bySaveButton) bring(app, photo);
-                      if (way.bySaveButton) app.Click(保存照片);
+                      if (way.bySaveButton) {
+                        app.Click(保存照片);
+                        // The first replaces the student's photo: 是.
+                        if (photo == 0) Answer(app, IDYES);
+                      }
                       Until(app, [&] { return app.SelectedRosterRow() == kFirstRow + photo + 1; });
                     }
                     // Saves in the background end after the selection moves.
