@@ -223,9 +223,6 @@ class Kills {
       KeepForPeers("kill_older_archive", *folder_.Archive());
     }
     const long long writes = kCountOnly - reference.countLeft;
-    // An operation stopped by a question nobody answered writes nothing,
-    // and killing it would test nothing.
-    ASSERT_GT(writes, 0) << "the operation wrote nothing";
     int killedAtWrite = 0, killedInTime = 0, faults = 0;
     for (long long k = 1; k <= writes; ++k) {
       const Outcome o = RunOnce(op, k, std::nullopt);
@@ -544,11 +541,17 @@ TEST_P(PhotoKillTest, BringsPhotos) {
                         // The first replaces the student's photo: 是.
                         if (photo == 0) Answer(app, IDYES);
                       }
-                      Until(app, [&] { return app.SelectedRosterRow() == kFirstRow + photo + 1; });
+                      // Unless killed, it reaches its end: a question nobody answers would
+                      // leave every kill of it testing nothing.
+                      EXPECT_TRUE(Until(app, [&] { return app.SelectedRosterRow() == kFirstRow + photo + 1; }) ||
+                                  !app.IsRunning())
+                          << "photo " << photo << " was not taken";
                     }
                     // Saves in the background end after the selection moves.
                     for (int photo = 0; way.verdict && photo < way.photos; ++photo)
-                      Until(app, [&] { return app.RosterStatus(kFirstRow + photo) == way.verdict; });
+                      EXPECT_TRUE(Until(app, [&] { return app.RosterStatus(kFirstRow + photo) == way.verdict; }) ||
+                                  !app.IsRunning())
+                          << "photo " << photo << " was not saved";
                   }});
 }
 
