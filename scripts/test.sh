@@ -32,8 +32,10 @@ lane32="${XJ_LANE32:-1}"
 must "packages" "$ROOT/scripts/setup.sh" --packages
 # The 32-bit guest's file system is built (once per machine) while the
 # libraries and the trees compile: much of it is waiting on the archive and
-# the disk. Its Wine prefix is made in the guest after the build: beside the
-# compilers it took twenty minutes, after them about one.
+# the disk. Its Wine prefix is made later, in the guest, when the emulated
+# machine has the processors to itself: beside the compilers it took twenty
+# minutes, alone about one; beside the native tests and the 64-bit lane
+# seven, and the lane half a minute longer, which saved nothing.
 guest_log="$BUILD/guest32-image.log"
 if [ "$lane32" != 0 ]; then
   "$ROOT/scripts/guest32.sh" rootfs >"$guest_log" 2>&1 &
@@ -41,19 +43,6 @@ if [ "$lane32" != 0 ]; then
 fi
 must "libraries" "$ROOT/scripts/setup.sh"
 must "build" "$ROOT/scripts/build.sh"
-
-# The guest's Wine prefix is made once the compilers are done, beside the
-# native tests, which leave a processor idle most of their time.
-if [ "$lane32" != 0 ]; then
-  if ! wait "$guest_pid"; then
-    cat "$guest_log"
-    echo "== the 32-bit guest's file system could not be built (total $((SECONDS - begin)) s)"
-    exit 1
-  fi
-  cat "$guest_log"
-  "$ROOT/scripts/guest32.sh" image >"$guest_log" 2>&1 &
-  guest_pid=$!
-fi
 
 start_wine_session
 step "native tests" ctest --test-dir "$NATIVE_BUILD" --output-on-failure -j2
@@ -64,13 +53,14 @@ step "64-bit lane" ctest --test-dir "$WIN_BUILD" --output-on-failure -j2
 # beside other work the guest, at its lower priority, gets little of them.
 # XJ_LANE32=0 skips it for a quick run while developing.
 if [ "$lane32" != 0 ]; then
-  guest_image_ready() {
+  guest_image() {
     local result=0
     wait "$guest_pid" || result=$?
     cat "$guest_log"
-    return $result
+    [ $result = 0 ] || return $result
+    "$ROOT/scripts/guest32.sh" image
   }
-  must "32-bit guest image" guest_image_ready
+  must "32-bit guest image" guest_image
   step "32-bit lane" "$ROOT/scripts/guest32.sh" run \
     ctest --test-dir "$WIN32_BUILD" --output-on-failure --timeout 3600 -j2
 fi
