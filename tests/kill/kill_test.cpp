@@ -160,6 +160,13 @@ bool Until(const App& app, const std::function<bool()>& condition, Duration time
   return held;
 }
 
+// Whether the condition comes to hold, or the program is killed first: a
+// step that neither reaches its end nor is killed leaves the kills of its
+// operation testing nothing.
+bool ReachedUnlessKilled(const App& app, const std::function<bool()>& condition) {
+  return Until(app, condition) || !app.IsRunning();
+}
+
 // Answers the next message box with `button`; false when the program went first.
 bool Answer(const App& app, int button = IDOK) {
   std::optional<MessageBoxSeen> box;
@@ -541,16 +548,14 @@ TEST_P(PhotoKillTest, BringsPhotos) {
                         // The first replaces the student's photo: 是.
                         if (photo == 0) Answer(app, IDYES);
                       }
-                      // Unless killed, it reaches its end: a question nobody answers would
-                      // leave every kill of it testing nothing.
-                      EXPECT_TRUE(Until(app, [&] { return app.SelectedRosterRow() == kFirstRow + photo + 1; }) ||
-                                  !app.IsRunning())
+                      EXPECT_TRUE(
+                          ReachedUnlessKilled(app, [&] { return app.SelectedRosterRow() == kFirstRow + photo + 1; }))
                           << "photo " << photo << " was not taken";
                     }
                     // Saves in the background end after the selection moves.
                     for (int photo = 0; way.verdict && photo < way.photos; ++photo)
-                      EXPECT_TRUE(Until(app, [&] { return app.RosterStatus(kFirstRow + photo) == way.verdict; }) ||
-                                  !app.IsRunning())
+                      EXPECT_TRUE(
+                          ReachedUnlessKilled(app, [&] { return app.RosterStatus(kFirstRow + photo) == way.verdict; }))
                           << "photo " << photo << " was not saved";
                   }});
 }
