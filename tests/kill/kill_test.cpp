@@ -167,6 +167,13 @@ bool ReachedUnlessKilled(const App& app, const std::function<bool()>& condition)
   return Until(app, condition) || !app.IsRunning();
 }
 
+// 保存照片 asks before it replaces a student's photo (the first photo
+// brought) and before it saves one that leaves blank space in the frame
+// (sample_b): 是 to those, and to nothing else.
+bool IsSaveQuestion(const std::string& text) {
+  return text.find("这位学生已有照片") != std::string::npos || text == kAskUncovered;
+}
+
 // Answers the next message box with `button`; false when the program went first.
 bool Answer(const App& app, int button = IDOK) {
   std::optional<MessageBoxSeen> box;
@@ -543,14 +550,20 @@ TEST_P(PhotoKillTest, BringsPhotos) {
                   [&](const App& app) {
                     for (int photo = 0; photo < way.photos && app.IsRunning(); ++photo) {
                       if (photo > 0 || !way.bySaveButton) bring(app, photo);
-                      if (way.bySaveButton) {
-                        app.Click(保存照片);
-                        // The first replaces the student's photo: 是.
-                        if (photo == 0) Answer(app, IDYES);
-                      }
-                      EXPECT_TRUE(
-                          ReachedUnlessKilled(app, [&] { return app.SelectedRosterRow() == kFirstRow + photo + 1; }))
-                          << "photo " << photo << " was not taken";
+                      if (way.bySaveButton) app.Click(保存照片);
+                      std::string said;
+                      EXPECT_TRUE(ReachedUnlessKilled(app,
+                                                      [&] {
+                                                        if (const auto box = app.WaitMessageBox(0ms)) {
+                                                          if (IsSaveQuestion(box->text))
+                                                            box->Press(IDYES);
+                                                          else
+                                                            said = box->text;
+                                                        }
+                                                        return app.SelectedRosterRow() == kFirstRow + photo + 1;
+                                                      }))
+                          << "photo " << photo << " was not taken"
+                          << (said.empty() ? "" : "; the program said: " + said);
                     }
                     // Saves in the background end after the selection moves.
                     for (int photo = 0; way.verdict && photo < way.photos; ++photo)
