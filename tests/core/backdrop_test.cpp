@@ -23,8 +23,6 @@
 namespace xj {
 namespace {
 
-const FaceFinder& Finder() { return test::SharedFaceFinder(); }
-
 const PersonSegmenter& Segmenter() { return test::SharedSegmenter(); }
 
 Picture Load(const std::string& name) {
@@ -101,7 +99,7 @@ struct Replaced {
 
 Replaced Replace(const Picture& picture, Bgr colour) {
   Replaced r;
-  r.matte = Segmenter().Find(picture, Finder().Find(picture));
+  r.matte = Segmenter().Find(picture, test::SharedFaceFinder().Find(picture));
   r.opacity = OpacityOver(r.matte, picture.width, picture.height);
   r.laid = LayOnColour(picture, r.matte, colour);
   return r;
@@ -208,7 +206,7 @@ TEST(Backdrop, LayingOverAnotherPicturesPixelsGivesTheSameResult) {
 // photo: what it finds in a photo afterwards is what it found before.
 TEST(Backdrop, WarmingUpChangesNoOutline) {
   const Picture picture = Load("on_room.jpg");
-  const std::vector<Face> faces = Finder().Find(picture);
+  const std::vector<Face> faces = test::SharedFaceFinder().Find(picture);
   const Matte before = Segmenter().Find(picture, faces);
   Segmenter().WarmUp();
   const Matte after = Segmenter().Find(picture, faces);
@@ -249,7 +247,7 @@ TEST(Backdrop, DoubtfulPicturesAreNotReplaced) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<Face> faces = Finder().Find(c.picture);
+    const std::vector<Face> faces = test::SharedFaceFinder().Find(c.picture);
     if (c.verdict == MatteVerdict::kCutAtSides) {
       ASSERT_FALSE(faces.empty()) << "the face itself is whole";
     }
@@ -296,7 +294,7 @@ TEST(Backdrop, ClothesLikeTheChosenColourGetAnotherSuggested) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Matte matte = Segmenter().Find(c.picture, Finder().Find(c.picture));
+    const Matte matte = Segmenter().Find(c.picture, test::SharedFaceFinder().Find(c.picture));
     ASSERT_EQ(matte.verdict, MatteVerdict::kPerson);
     const auto better = BetterBackdropFor(c.picture, matte, *BackdropColourNamed(c.chosen));
     ASSERT_EQ(better.has_value(), c.fades);
@@ -316,7 +314,7 @@ TEST(Backdrop, NothingIsHalfLaidAwayFromTheOutline) {
     SCOPED_TRACE(name);
     const std::optional<Picture> picture = LoadPictureFile(test::FixturePath("faces", name));
     ASSERT_TRUE(picture);
-    const Matte matte = Segmenter().Find(*picture, Finder().Find(*picture));
+    const Matte matte = Segmenter().Find(*picture, test::SharedFaceFinder().Find(*picture));
     ASSERT_EQ(matte.verdict, MatteVerdict::kPerson);
     std::vector<uint8_t> opacity = OpacityOver(matte, picture->width, picture->height);
     const cv::Mat shown(picture->height, picture->width, CV_8U, opacity.data());

@@ -9,13 +9,13 @@ namespace {
 
 using Kind = CellValue::Kind;
 
-struct Case {
+struct CellTextCase {
   CellValue value;
   const char* text;
 };
 
 TEST(CellTextTest, ConvertsEveryKindOfValueAsTheSystemDoes) {
-  const Case cases[] = {
+  const CellTextCase cases[] = {
       {{.kind = Kind::kEmpty}, ""},
       {{.kind = Kind::kText, .text = "张三 0012345"}, "张三 0012345"},
       {{.kind = Kind::kNumber, .number = 1.0}, "1"},
@@ -42,7 +42,7 @@ TEST(CellTextTest, ConvertsEveryKindOfValueAsTheSystemDoes) {
       {{.kind = Kind::kError, .error = 0x07}, ""},
       {{.kind = Kind::kError, .error = 0x2A}, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(CellText(c.value), c.text) << "number " << c.value.number;
+  for (const CellTextCase& c : cases) EXPECT_EQ(CellText(c.value), c.text) << "number " << c.value.number;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string Jpeg(int width, int height, size_t weight = 2048) {
 // What a photo file holds in a case.
 enum class Photo { kGood, kWrongSize, kNotJpeg, kTruncated, kPng, kTooLarge };
 
-std::string Bytes(Photo photo) {
+std::string ArchiveBytes(Photo photo) {
   switch (photo) {
     case Photo::kGood: return Jpeg(kWidth, kHeight);
     case Photo::kWrongSize: return Jpeg(kWidth + 1, kHeight);
@@ -141,7 +141,7 @@ TEST(PlanClassArchive, PacksTheRostersPhotosAndOnlyThose) {
     test::TempDir dir;
     EnsurePhotoFolder(dir.Path());
     for (const auto& [name, photo] : c.files)
-      ASSERT_TRUE(WriteNewFile(JoinPath(PhotoFolderFor(dir.Path()), name), Bytes(photo)));
+      ASSERT_TRUE(WriteNewFile(JoinPath(PhotoFolderFor(dir.Path()), name), ArchiveBytes(photo)));
     std::vector<TemplateRow> rows;
     for (const Student& s : c.roster) rows.push_back({IntToText(static_cast<int64_t>(rows.size()) + 1), s.name, "男", s.id});
     Roster roster;
@@ -171,7 +171,7 @@ TEST(PlanClassArchive, ReasonsSayWhatTheTeacherMustMend) {
   test::TempDir dir;
   EnsurePhotoFolder(dir.Path());
   ASSERT_TRUE(WriteNewFile(JoinPath(PhotoFolderFor(dir.Path()), "2.jpg"), Jpeg(358, 441)));
-  ASSERT_TRUE(WriteNewFile(JoinPath(PhotoFolderFor(dir.Path()), "3.jpg"), Bytes(Photo::kTooLarge)));
+  ASSERT_TRUE(WriteNewFile(JoinPath(PhotoFolderFor(dir.Path()), "3.jpg"), ArchiveBytes(Photo::kTooLarge)));
   Roster roster;
   roster.Replace({{"1", "张三", "男", "1"}, {"2", "李四", "女", "2"}, {"3", "", "男", "3"}});
   const ArchivePlan plan = PlanClassArchive(roster, {dir.Path(), false, kWidth, kHeight, 10, 60});

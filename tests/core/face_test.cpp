@@ -20,8 +20,6 @@
 namespace xj {
 namespace {
 
-const FaceFinder& Finder() { return test::SharedFaceFinder(); }
-
 Picture Load(const std::string& path) {
   std::optional<Picture> picture = LoadPictureFile(path);
   if (!picture) ADD_FAILURE() << "cannot load " << path;
@@ -66,7 +64,7 @@ TEST(FaceFraming, PortraitsPutTheEyesWhereTheRuleSays) {
   for (const Portrait& portrait : portraits) {
     SCOPED_TRACE(portrait.file);
     const Picture picture = Load(test::FixturePath("faces", portrait.file));
-    const std::vector<Face> faces = Finder().Find(picture);
+    const std::vector<Face> faces = test::SharedFaceFinder().Find(picture);
     const PointF eyes{(portrait.leftEye.x + portrait.rightEye.x) / 2, (portrait.leftEye.y + portrait.rightEye.y) / 2};
     for (const auto& canvas : canvases) {
       SCOPED_TRACE(canvas.width);
@@ -98,7 +96,7 @@ TEST(FaceFraming, PicturesWithoutOneFaceStayFitted) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const Picture picture = Load(c.path);
-    const Framing framing = FrameFaces(Finder().Find(picture), picture.width, picture.height, 154, 189);
+    const Framing framing = FrameFaces(test::SharedFaceFinder().Find(picture), picture.width, picture.height, 154, 189);
     EXPECT_EQ(framing.outcome, c.outcome) << FramingVerdict(framing);
   }
   EXPECT_EQ(FramingVerdict(Framing{FramingOutcome::kNoFace}), "未找到人脸，照片按原样显示");
@@ -121,14 +119,14 @@ TEST(FaceFraming, ASidewaysPortraitIsTurnedUpright) {
     SCOPED_TRACE(testing::Message() << c.file << " laid " << c.lying);
     const Picture upright = Load(test::FixturePath("faces", c.file));
     const Picture lying = TurnPicture(upright, c.lying);
-    const FaceFinder::Upright found = Finder().FindUpright(lying);
+    const FaceFinder::Upright found = test::SharedFaceFinder().FindUpright(lying);
     EXPECT_EQ(found.quarters, c.expected);
     if (std::string(c.file) == "rocket.jpg") {
       EXPECT_EQ(ChooseFace(found.faces).outcome, FramingOutcome::kNoFace);
       continue;
     }
     const FaceChoice turned = ChooseFace(found.faces);
-    const FaceChoice reference = ChooseFace(Finder().Find(upright));
+    const FaceChoice reference = ChooseFace(test::SharedFaceFinder().Find(upright));
     ASSERT_EQ(turned.outcome, FramingOutcome::kFramed);
     ASSERT_EQ(reference.outcome, FramingOutcome::kFramed);
     // Within a few pixels of the eyes found on the upright picture (the
@@ -329,7 +327,7 @@ TEST(FaceFraming, ChinEstimateMatchesMarkedFaces) {
       grey = ReduceToGrey(Load(test::HostFolder(std::string(XJ_DLIB_FACES "/") + m.file)), 100000);
       loadedFile = m.file;
     }
-    const Face face = Finder().FaceAt(grey, m.left, m.top, m.left + m.width, m.top + m.height);
+    const Face face = test::SharedFaceFinder().FaceAt(grey, m.left, m.top, m.left + m.width, m.top + m.height);
     const HeadEstimate head = EstimateHead(face);
     const double eyes = std::hypot(face.rightEye.x - face.leftEye.x, face.rightEye.y - face.leftEye.y);
     // Signed along the face's axis, in eye distances.

@@ -25,8 +25,6 @@ namespace {
 
 using F = PhotoFault;
 
-const FaceFinder& Finder() { return test::SharedFaceFinder(); }
-
 std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
 Picture PictureOf(const PixelCanvas& canvas) { return Picture{canvas.Width(), canvas.Height(), canvas.Pixels()}; }
@@ -59,7 +57,7 @@ Saved FrameOnto(const Picture& picture, Frame frame, int width, int height) {
   } else if (frame == Frame::kFitWidth) {
     framing.zoom = std::max(static_cast<double>(width) / picture.width, static_cast<double>(height) / picture.height);
   } else {
-    framing = FrameFaces(Finder().Find(picture), picture.width, picture.height, width, height, rule);
+    framing = FrameFaces(test::SharedFaceFinder().Find(picture), picture.width, picture.height, width, height, rule);
     EXPECT_TRUE(framing.outcome == FramingOutcome::kFramed || framing.outcome == FramingOutcome::kAdjusted)
         << FramingVerdict(framing);
   }
@@ -114,7 +112,8 @@ TEST(PhotoCheck, PortraitAndItsVariants) {
       if (width == 120 && !c.narrowToo) continue;
       SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(width) + "x" + std::to_string(height));
       const Saved saved = FrameOnto(*source, c.frame, width, height);
-      const PhotoVerdict atSave = CheckPhoto(PictureOf(saved.pixels), width, height, Finder(), {saved.zoom});
+      const PhotoVerdict atSave =
+          CheckPhoto(PictureOf(saved.pixels), width, height, test::SharedFaceFinder(), {saved.zoom});
       std::printf("%-14s %3dx%-3d %-22s %s\n", c.file, width, height, atSave.Text().c_str(),
                   DescribeMeasures(atSave.measures).c_str());
       EXPECT_EQ(atSave.Text(), Texts(c.faults)) << DescribeMeasures(atSave.measures);
@@ -122,9 +121,9 @@ TEST(PhotoCheck, PortraitAndItsVariants) {
       const std::optional<std::string> noted = EncodeJpeg(saved.pixels, 90, SourceNote(atSave));
       const std::optional<std::string> bare = EncodeJpeg(saved.pixels, 90);
       ASSERT_TRUE(noted && bare);
-      const PhotoVerdict again = CheckPhotoFile(Bytes(*noted), width, height, Finder());
+      const PhotoVerdict again = CheckPhotoFile(Bytes(*noted), width, height, test::SharedFaceFinder());
       EXPECT_EQ(again.Text(), Texts(c.faults)) << DescribeMeasures(again.measures);
-      EXPECT_EQ(CheckPhotoFile(Bytes(*bare), width, height, Finder()).Text(),
+      EXPECT_EQ(CheckPhotoFile(Bytes(*bare), width, height, test::SharedFaceFinder()).Text(),
                 Texts(Without(c.faults, F::kLowResolution)));
     }
   }
@@ -145,13 +144,14 @@ TEST(PhotoFixes, MendWhatTheyCanAndLeaveGoodPortraitsAlone) {
     SCOPED_TRACE(c.file);
     const std::optional<Picture> source = LoadPictureFile(test::FixturePath("photo_check", c.file));
     ASSERT_TRUE(source);
-    std::vector<Face> faces = Finder().Find(*source);
+    std::vector<Face> faces = test::SharedFaceFinder().Find(*source);
     const FaceChoice choice = ChooseFace(faces);
     ASSERT_EQ(choice.outcome, FramingOutcome::kFramed);
     const PhotoFixes fixes = PlanFixes(*source, choice.face);
     const Saved asItCame = FrameOnto(*source, Frame::kRule, 154, 189);
-    std::printf("as it came %-14s %s\n", c.file,
-                DescribeMeasures(CheckPhoto(PictureOf(asItCame.pixels), 154, 189, Finder()).measures).c_str());
+    std::printf(
+        "as it came %-14s %s\n", c.file,
+        DescribeMeasures(CheckPhoto(PictureOf(asItCame.pixels), 154, 189, test::SharedFaceFinder()).measures).c_str());
     EXPECT_EQ(fixes.Text(), c.fixes);
     std::vector<Face> facesAgain = faces;
     const Picture fixed = ApplyFixes(*source, fixes, faces);
@@ -167,11 +167,11 @@ TEST(PhotoFixes, MendWhatTheyCanAndLeaveGoodPortraitsAlone) {
       continue;
     }
     const Saved saved = FrameOnto(fixed, Frame::kRule, 154, 189);
-    const PhotoVerdict verdict = CheckPhoto(PictureOf(saved.pixels), 154, 189, Finder(), {saved.zoom});
+    const PhotoVerdict verdict = CheckPhoto(PictureOf(saved.pixels), 154, 189, test::SharedFaceFinder(), {saved.zoom});
     std::printf("fixed %-14s %s\n", c.file, DescribeMeasures(verdict.measures).c_str());
     EXPECT_EQ(verdict.Text(), "通过") << DescribeMeasures(verdict.measures);
     // The faces moved with the turn: framing by them finds the same face.
-    const FaceChoice again = ChooseFace(Finder().Find(fixed));
+    const FaceChoice again = ChooseFace(test::SharedFaceFinder().Find(fixed));
     ASSERT_EQ(again.outcome, FramingOutcome::kFramed);
     EXPECT_NEAR(ChooseFace(faces).face.leftEye.x, again.face.leftEye.x, 3);
     EXPECT_NEAR(ChooseFace(faces).face.leftEye.y, again.face.leftEye.y, 3);
@@ -193,13 +193,13 @@ TEST(PhotoCheck, APhotoIsJudgedWhereTheProgramFramedIt) {
   for (const char* file : {"good.jpg", "hopper.jpg", "dark.jpg", "blurred.jpg", "yellow.jpg", "bright.jpg"}) {
     SCOPED_TRACE(file);
     const std::string bytes = ReadFileBytes(test::FixturePath("photo_check", file)).value_or("");
-    const FramedPhoto framed = FramePhoto(Bytes(bytes), Finder(), 154, 189);
+    const FramedPhoto framed = FramePhoto(Bytes(bytes), test::SharedFaceFinder(), 154, 189);
     ASSERT_TRUE(framed.pixels && framed.face);
     const PhotoVerdict atSave =
-        CheckPhoto(PictureOf(*framed.pixels), 154, 189, Finder(), {framed.framing.zoom, framed.face});
+        CheckPhoto(PictureOf(*framed.pixels), 154, 189, test::SharedFaceFinder(), {framed.framing.zoom, framed.face});
     const std::optional<std::string> jpeg = EncodeJpeg(*framed.pixels, 90, SourceNote(atSave));
     ASSERT_TRUE(jpeg);
-    const PhotoVerdict again = CheckPhotoFile(Bytes(*jpeg), 154, 189, Finder());
+    const PhotoVerdict again = CheckPhotoFile(Bytes(*jpeg), 154, 189, test::SharedFaceFinder());
     EXPECT_NEAR(atSave.measures.eyeLine.value_or(-1), eyeLine, 0.001);
     EXPECT_NEAR(again.measures.eyeLine.value_or(-1), eyeLine, 0.001);
     EXPECT_NEAR(again.measures.crown.value_or(-1), atSave.measures.crown.value_or(-2), 0.001);
@@ -207,9 +207,10 @@ TEST(PhotoCheck, APhotoIsJudgedWhereTheProgramFramedIt) {
 
     PhotoVerdict elsewhere = atSave;
     elsewhere.face = FaceOnPhoto(*framed.face, 1, 60, 0);
-    const PhotoVerdict misnoted =
-        CheckPhotoFile(Bytes(EncodeJpeg(*framed.pixels, 90, SourceNote(elsewhere)).value_or("")), 154, 189, Finder());
-    const PhotoVerdict bare = CheckPhotoFile(Bytes(EncodeJpeg(*framed.pixels, 90).value_or("")), 154, 189, Finder());
+    const PhotoVerdict misnoted = CheckPhotoFile(
+        Bytes(EncodeJpeg(*framed.pixels, 90, SourceNote(elsewhere)).value_or("")), 154, 189, test::SharedFaceFinder());
+    const PhotoVerdict bare =
+        CheckPhotoFile(Bytes(EncodeJpeg(*framed.pixels, 90).value_or("")), 154, 189, test::SharedFaceFinder());
     EXPECT_EQ(misnoted.measures.crown, bare.measures.crown);
   }
 }
@@ -221,8 +222,8 @@ TEST(PhotoCheck, FilesThatAreNotThisCategorysPhoto) {
   ASSERT_TRUE(source);
   const Saved saved = FrameOnto(*source, Frame::kRule, 154, 189);
   const std::string jpeg = EncodeJpeg(saved.pixels, 90).value_or("");
-  EXPECT_EQ(CheckPhotoFile(Bytes(jpeg), 154, 189, Finder()).Text(), "通过");
-  EXPECT_EQ(CheckPhotoFile(Bytes(jpeg), 120, 160, Finder()).Text(), "尺寸不符");
+  EXPECT_EQ(CheckPhotoFile(Bytes(jpeg), 154, 189, test::SharedFaceFinder()).Text(), "通过");
+  EXPECT_EQ(CheckPhotoFile(Bytes(jpeg), 120, 160, test::SharedFaceFinder()).Text(), "尺寸不符");
   const struct {
     const char* what;
     std::string bytes;
@@ -231,7 +232,8 @@ TEST(PhotoCheck, FilesThatAreNotThisCategorysPhoto) {
       {"empty file", ""},
       {"truncated JPEG", jpeg.substr(0, jpeg.size() / 2)},
   };
-  for (const auto& c : unreadable) EXPECT_EQ(CheckPhotoFile(Bytes(c.bytes), 154, 189, Finder()).Text(), "无法读取") << c.what;
+  for (const auto& c : unreadable)
+    EXPECT_EQ(CheckPhotoFile(Bytes(c.bytes), 154, 189, test::SharedFaceFinder()).Text(), "无法读取") << c.what;
 }
 
 // The table's rows run in the order the teacher reads the results, and a
@@ -242,7 +244,8 @@ TEST(PhotoCheck, ResultsComeInTableOrderEachOnce) {
   // Uniform grey at the wrong size: no face, no colour, wrong size, and
   // nothing that needs a face.
   Picture grey{100, 120, std::vector<uint8_t>(100 * 120 * 4, 200)};
-  EXPECT_EQ(CheckPhoto(grey, 154, 189, Finder(), {2.0}).Text(), "未检出人脸、黑白照片、分辨率不足、尺寸不符");
+  EXPECT_EQ(CheckPhoto(grey, 154, 189, test::SharedFaceFinder(), {2.0}).Text(),
+            "未检出人脸、黑白照片、分辨率不足、尺寸不符");
 }
 
 // Pictures far from a portrait's shape are judged by their size alone: a
@@ -255,7 +258,7 @@ TEST(PhotoCheck, StripsHaveNoFaceToMeasure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     const Picture strip{c.width, c.height, std::vector<uint8_t>(size_t{4} * c.width * c.height, 200)};
-    EXPECT_EQ(CheckPhoto(strip, 154, 189, Finder()).Text(), "未检出人脸、尺寸不符");
+    EXPECT_EQ(CheckPhoto(strip, 154, 189, test::SharedFaceFinder()).Text(), "未检出人脸、尺寸不符");
   }
 }
 

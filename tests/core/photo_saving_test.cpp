@@ -36,7 +36,7 @@ struct TestBin {
   }
 };
 
-std::string Bytes(const std::string& path) { return ReadFileBytes(path).value_or("(missing)"); }
+std::string SavedBytes(const std::string& path) { return ReadFileBytes(path).value_or("(missing)"); }
 
 class SavePhotoTest : public ::testing::Test {
  protected:
@@ -57,7 +57,7 @@ TEST_F(SavePhotoTest, ANewPhotoIsKeptAndNothingIsLeftBeside) {
   const SavedPhoto saved = SavePhoto(Save(1, 500), bin.recycler());
   EXPECT_TRUE(saved.written && saved.kept);
   EXPECT_EQ(saved.quality, 90);
-  EXPECT_EQ(KilobytesFromBytes(Bytes(target).size()), saved.kb);
+  EXPECT_EQ(KilobytesFromBytes(SavedBytes(target).size()), saved.kb);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"bin", "images"}));
   EXPECT_EQ(FilesIn(images)->size(), 1u);
 }
@@ -65,11 +65,11 @@ TEST_F(SavePhotoTest, ANewPhotoIsKeptAndNothingIsLeftBeside) {
 TEST_F(SavePhotoTest, TheReplacedPhotoGoesToTheBinUnderItsOwnName) {
   ASSERT_TRUE(WriteNewFile(target, "old photo"));
   ASSERT_TRUE(SavePhoto(Save(1, 500), bin.recycler()).kept);
-  EXPECT_NE(Bytes(target), "old photo");
+  EXPECT_NE(SavedBytes(target), "old photo");
   const auto binned = FilesIn(bin.folder);
   ASSERT_EQ(binned->size(), 1u);
   EXPECT_EQ(binned->front().name, "0 110101200901010011.jpg");
-  EXPECT_EQ(Bytes(JoinPath(bin.folder, binned->front().name)), "old photo");
+  EXPECT_EQ(SavedBytes(JoinPath(bin.folder, binned->front().name)), "old photo");
   EXPECT_FALSE(IsDirectory(HoldingFolder(target)));  // emptied and removed
 }
 
@@ -81,11 +81,11 @@ TEST_F(SavePhotoTest, WithoutABinEveryReplacedPhotoStaysInTheHoldingFolder) {
   EXPECT_EQ(holding, dir / kHoldingFolderName);
   ASSERT_TRUE(WriteNewFile(target, "first"));
   ASSERT_TRUE(SavePhoto(Save(1, 500), none.recycler()).kept);
-  const std::string second = Bytes(target);
+  const std::string second = SavedBytes(target);
   ASSERT_TRUE(SavePhoto(Save(1, 500, 60), none.recycler()).kept);
-  EXPECT_EQ(Bytes(JoinPath(holding, "110101200901010011.jpg")), "first");
-  EXPECT_EQ(Bytes(JoinPath(holding, "110101200901010011 (2).jpg")), second);
-  EXPECT_NE(Bytes(target), second);
+  EXPECT_EQ(SavedBytes(JoinPath(holding, "110101200901010011.jpg")), "first");
+  EXPECT_EQ(SavedBytes(JoinPath(holding, "110101200901010011 (2).jpg")), second);
+  EXPECT_NE(SavedBytes(target), second);
 }
 
 TEST_F(SavePhotoTest, APhotoOutsideTheWindowLeavesTheOldOneAndNoTrace) {
@@ -96,7 +96,7 @@ TEST_F(SavePhotoTest, APhotoOutsideTheWindowLeavesTheOldOneAndNoTrace) {
     EXPECT_FALSE(saved.kept);
     EXPECT_FALSE(InSizeWindow(saved.kb, minimum, maximum));
   }
-  EXPECT_EQ(Bytes(target), "old photo");
+  EXPECT_EQ(SavedBytes(target), "old photo");
   EXPECT_EQ(FilesIn(images)->size(), 1u);
   EXPECT_EQ(FilesIn(bin.folder)->size(), 0u);
 }
@@ -223,12 +223,12 @@ TEST_F(BatchItemTest, APhotoInsideTheWindowIsKeptUnlessTheRunOverwrites) {
   ASSERT_TRUE(InSizeWindow(KilobytesFromBytes(existing.size()), 5, 80));
   ASSERT_TRUE(WriteNewFile(Photo(), existing));
   EXPECT_EQ(Run("张三.jpg", test::FixtureBytes("faces", "hopper.jpg")).state, BatchState::kExisting);
-  EXPECT_EQ(Bytes(Photo()), existing);
+  EXPECT_EQ(SavedBytes(Photo()), existing);
   run.overwrite = true;
   EXPECT_EQ(RunBatchItem({"张三.jpg", 0}, kStudent, run).state, BatchState::kPassed);
-  EXPECT_NE(Bytes(Photo()), existing);
+  EXPECT_NE(SavedBytes(Photo()), existing);
   // No Recycle Bin here: the photo it replaced waits in the holding folder.
-  EXPECT_EQ(Bytes(JoinPath(HoldingFolder(Photo()), std::string(kStudent.id) + ".jpg")), existing);
+  EXPECT_EQ(SavedBytes(JoinPath(HoldingFolder(Photo()), std::string(kStudent.id) + ".jpg")), existing);
 }
 
 }  // namespace

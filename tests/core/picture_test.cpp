@@ -16,7 +16,7 @@ namespace {
 
 std::string Fixture(const std::string& name) { return test::FixturePath("pictures", name); }
 
-std::string Bytes(const std::string& name) { return test::FixtureBytes("pictures", name); }
+std::string PictureBytes(const std::string& name) { return test::FixtureBytes("pictures", name); }
 
 std::optional<Picture> Decode(const std::string& bytes) {
   return DecodePicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
@@ -52,7 +52,7 @@ TEST(PictureLoader, ReadsEveryFormatByContent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    for (const auto& picture : {LoadPictureFile(Fixture(c.file)), Decode(Bytes(c.file))}) {
+    for (const auto& picture : {LoadPictureFile(Fixture(c.file)), Decode(PictureBytes(c.file))}) {
       ASSERT_TRUE(picture);
       EXPECT_EQ(picture->width, c.width);
       EXPECT_EQ(picture->height, c.height);
@@ -69,12 +69,12 @@ TEST(PictureLoader, ReadsEveryFormatByContent) {
 TEST(PictureLoader, IgnoresTheNameAndLaysTransparencyOverWhite) {
   test::TempDir dir;
   const std::string bmpAsJpg = dir / "摄像头临时.jpg";
-  ASSERT_TRUE(ReplaceFileContents(bmpAsJpg, Bytes("quad.bmp")));
+  ASSERT_TRUE(ReplaceFileContents(bmpAsJpg, PictureBytes("quad.bmp")));
   const auto picture = LoadPictureFile(bmpAsJpg);
   ASSERT_TRUE(picture);
   EXPECT_TRUE(Near(At(*picture, 8, 6), kRed, 0));
 
-  const auto transparent = Decode(Bytes("quad_transparent.png"));
+  const auto transparent = Decode(PictureBytes("quad_transparent.png"));
   ASSERT_TRUE(transparent);
   EXPECT_TRUE(Near(At(*transparent, 8, 6), kRed, 0));
   EXPECT_TRUE(Near(At(*transparent, 24, 6), kWhite, 0));
@@ -83,8 +83,8 @@ TEST(PictureLoader, IgnoresTheNameAndLaysTransparencyOverWhite) {
 TEST(PictureLoader, TurnsPhoneJpegsUpright) {
   for (int o = 1; o <= 8; ++o) {
     SCOPED_TRACE(o);
-    const auto turned = Decode(Bytes("orient_" + std::to_string(o) + ".jpg"));
-    const auto upright = Decode(Bytes("orient_" + std::to_string(o) + "_upright.png"));
+    const auto turned = Decode(PictureBytes("orient_" + std::to_string(o) + ".jpg"));
+    const auto upright = Decode(PictureBytes("orient_" + std::to_string(o) + "_upright.png"));
     ASSERT_TRUE(turned && upright);
     ASSERT_EQ(turned->width, upright->width);
     ASSERT_EQ(turned->height, upright->height);
@@ -98,7 +98,7 @@ TEST(PictureLoader, TurnsPhoneJpegsUpright) {
 TEST(PictureLoader, AnswersNoPictureForAnythingBroken) {
   for (const char* file : {"quad.png", "quad.gif", "quad.bmp", "quad_rle8.bmp", "quad.ico", "quad.pcx", "quad_8bit.pcx",
                            "quad.jpg", "quad_core.bmp", "quad_32.bmp"}) {
-    const std::string whole = Bytes(file);
+    const std::string whole = PictureBytes(file);
     // A PNG cut after its image data still holds every pixel, so only the
     // other formats are cut that close to their end.
     const bool png = std::string(file).ends_with(".png");
@@ -128,7 +128,7 @@ TEST(PictureLoader, RefusesAbsurdSizesButTakesTallPictures) {
 
 TEST(PictureLoader, SaysWhyThereIsNoPicture) {
   test::TempDir dir;
-  const std::string jpeg = Bytes("quad.jpg");
+  const std::string jpeg = PictureBytes("quad.jpg");
   const struct {
     const char* what;
     std::string bytes;
@@ -136,7 +136,7 @@ TEST(PictureLoader, SaysWhyThereIsNoPicture) {
   } cases[] = {
       {"a whole JPEG", jpeg, PictureFault::kNone},
       {"a JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), PictureFault::kDamaged},
-      {"a PNG cut short", Bytes("quad.png").substr(0, 40), PictureFault::kDamaged},
+      {"a PNG cut short", PictureBytes("quad.png").substr(0, 40), PictureFault::kDamaged},
       {"text", "not a picture at all", PictureFault::kNotAPicture},
       {"an empty file", "", PictureFault::kNotAPicture},
   };
@@ -177,7 +177,7 @@ double MeanDifference(const Picture& a, const Picture& b) {
 // under a .jpg name, upright, and saved through the same canvas as any
 // other picture.
 TEST(PictureLoader, ReadsPhonePicturesUpright) {
-  const auto reference = Decode(Bytes("portrait.png"));
+  const auto reference = Decode(PictureBytes("portrait.png"));
   ASSERT_TRUE(reference);
   const struct {
     const char* file;
@@ -192,7 +192,7 @@ TEST(PictureLoader, ReadsPhonePicturesUpright) {
   test::TempDir dir;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    ASSERT_TRUE(ReplaceFileContents(dir / "照片.jpg", Bytes(c.file)));
+    ASSERT_TRUE(ReplaceFileContents(dir / "照片.jpg", PictureBytes(c.file)));
     for (const auto& picture : {LoadPictureFile(Fixture(c.file)), LoadPictureFile(dir / "照片.jpg")}) {
       ASSERT_TRUE(picture);
       ASSERT_EQ(picture->width, reference->width);
@@ -208,7 +208,7 @@ TEST(PictureLoader, ReadsPhonePicturesUpright) {
     }
   }
   // Transparency over white, as for PNG.
-  const auto alpha = Decode(Bytes("quad_alpha.webp"));
+  const auto alpha = Decode(PictureBytes("quad_alpha.webp"));
   ASSERT_TRUE(alpha);
   EXPECT_TRUE(Near(At(*alpha, 8, 6), kRed, 0));
   EXPECT_TRUE(Near(At(*alpha, 24, 6), kWhite, 0));
@@ -221,7 +221,7 @@ TEST(PictureLoader, ReadsPhonePicturesUpright) {
 TEST(PictureLoader, RefusesDamagedAndUnsupportedPhonePictures) {
   for (const char* file : {"portrait_grid_rotated.heic", "portrait.heif", "portrait_lossy.webp",
                            "portrait_lossless.webp", "portrait_exif6.webp", "quad_alpha.webp"}) {
-    const std::string whole = Bytes(file);
+    const std::string whole = PictureBytes(file);
     for (size_t keep : {whole.size() * 9 / 10, whole.size() / 2, size_t{40}, size_t{12}}) {
       const std::string cut = whole.substr(0, keep);
       const PictureResult r = ReadPicture({reinterpret_cast<const uint8_t*>(cut.data()), cut.size()});
@@ -238,7 +238,7 @@ TEST(PictureLoader, RefusesDamagedAndUnsupportedPhonePictures) {
       EXPECT_EQ(r.fault, PictureFault::kDamaged) << file;
   }
   const std::string tiff("II*\0\x08\0\0\0\0\0", 10);
-  for (const std::string& bytes : {Bytes("portrait.avif"), tiff}) {
+  for (const std::string& bytes : {PictureBytes("portrait.avif"), tiff}) {
     const PictureResult r = ReadPicture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     EXPECT_EQ(r.fault, PictureFault::kUnsupported);
   }
@@ -247,7 +247,7 @@ TEST(PictureLoader, RefusesDamagedAndUnsupportedPhonePictures) {
 // A HEIF picture above the pixel limit is refused by its header, before
 // any pixel is decoded; a lossy WebP one comes scaled to fit.
 TEST(PictureLoader, KeepsThePixelLimitForPhonePictures) {
-  std::string heif = Bytes("portrait.heif");
+  std::string heif = PictureBytes("portrait.heif");
   // The ispe property's width and height, made 16000 x 9000.
   const size_t ispe = heif.find("ispe");
   ASSERT_NE(ispe, std::string::npos);
@@ -267,7 +267,7 @@ TEST(PictureLoader, KeepsThePixelLimitForPhonePictures) {
   EXPECT_EQ(bomb.claimedWidth, 16383);
   EXPECT_EQ(bomb.claimedHeight, 16383);
 
-  const auto scaled = Decode(Bytes("big_halves.webp"));  // 11600 x 6000, lossy
+  const auto scaled = Decode(PictureBytes("big_halves.webp"));  // 11600 x 6000, lossy
   ASSERT_TRUE(scaled);
   EXPECT_LE(int64_t{scaled->width} * scaled->height, kMaxPicturePixels);
   EXPECT_GT(int64_t{scaled->width} * scaled->height, kMaxPicturePixels * 99 / 100);
@@ -283,7 +283,7 @@ TEST(JpegFrameSize, ReadsTheFrameHeaderOrNothing) {
   // A frame of 354 x 441 with one component; a segment of two bytes; a table.
   const std::string soi = "\xFF\xD8", sof0("\xFF\xC0\x00\x0B\x08\x01\xB9\x01\x62\x01\x01\x11\x00", 13);
   const std::string app1 = std::string("\xFF\xE1\x00\x04", 4) + "ab", dht = std::string("\xFF\xC4\x00\x03", 4) + "x";
-  const std::string camera = Bytes("orient_1.jpg");
+  const std::string camera = PictureBytes("orient_1.jpg");
   const std::optional<Picture> decoded = Decode(camera);
   ASSERT_TRUE(decoded);
   struct Case {

@@ -13,7 +13,7 @@
 namespace xj {
 namespace {
 
-std::string Gbk(const char* utf8) { return *Utf8ToGbk(utf8); }
+std::string SettingsGbk(const char* utf8) { return *Utf8ToGbk(utf8); }
 
 class SettingsFileTest : public testing::Test {
  protected:
@@ -25,9 +25,9 @@ class SettingsFileTest : public testing::Test {
 TEST_F(SettingsFileTest, FirstStartWritesTheDefaultsThenCounts) {
   CreateDefaultSettings(settings_);
   CountStart(settings_);
-  EXPECT_EQ(Content(), Gbk("[位置设置]\r\n当前位置=0\r\n类别码=0\r\n压缩比=0\r\n"
-                           "[自定尺寸]\r\n宽=0\r\n高=0\r\n"
-                           "[次数设置]\r\n使用次数=1\r\n"));
+  EXPECT_EQ(Content(), SettingsGbk("[位置设置]\r\n当前位置=0\r\n类别码=0\r\n压缩比=0\r\n"
+                                   "[自定尺寸]\r\n宽=0\r\n高=0\r\n"
+                                   "[次数设置]\r\n使用次数=1\r\n"));
   CreateDefaultSettings(settings_);
   CountStart(settings_);
   EXPECT_EQ(settings_.ReadValue("次数设置", "使用次数"), "2");
@@ -39,25 +39,25 @@ TEST_F(SettingsFileTest, CountingStartsFromWhatIsStored) {
     const char* after;
   } cases[] = {{"abc", "1"}, {"", "1"}, {"41", "42"}, {" 7 ", "8"}, {"-3", "-2"}, {"２", "3"}};
   for (const auto& c : cases) {
-    ASSERT_TRUE(
-        ReplaceFileContents(settings_.Path(), Gbk((std::string("[次数设置]\r\n使用次数=") + c.stored).c_str())));
+    ASSERT_TRUE(ReplaceFileContents(settings_.Path(),
+                                    SettingsGbk((std::string("[次数设置]\r\n使用次数=") + c.stored).c_str())));
     CountStart(settings_);
     EXPECT_EQ(settings_.ReadValue("次数设置", "使用次数"), c.after) << c.stored;
   }
 }
 
 TEST_F(SettingsFileTest, AnExistingFileGetsNoMissingKeys) {
-  ASSERT_TRUE(ReplaceFileContents(settings_.Path(), Gbk("[次数设置]\r\n使用次数=5\r\n")));
+  ASSERT_TRUE(ReplaceFileContents(settings_.Path(), SettingsGbk("[次数设置]\r\n使用次数=5\r\n")));
   CreateDefaultSettings(settings_);
   CountStart(settings_);
-  EXPECT_EQ(Content(), Gbk("[次数设置]\r\n使用次数=6\r\n"));
+  EXPECT_EQ(Content(), SettingsGbk("[次数设置]\r\n使用次数=6\r\n"));
   EXPECT_EQ(settings_.ReadValue("位置设置", "类别码"), "");
 }
 
 TEST_F(SettingsFileTest, MissingFileReadsEmptyAndIsCreatedByAWrite) {
   EXPECT_EQ(settings_.ReadValue("位置设置", "当前位置"), "");
   EXPECT_TRUE(settings_.WriteValue("位置设置", "当前位置", "2"));
-  EXPECT_EQ(Content(), Gbk("[位置设置]\r\n当前位置=2\r\n"));
+  EXPECT_EQ(Content(), SettingsGbk("[位置设置]\r\n当前位置=2\r\n"));
 }
 
 TEST_F(SettingsFileTest, AWriteThatCannotHappenChangesNothing) {
@@ -85,7 +85,7 @@ TEST_F(SettingsFileTest, ValuesAlreadyThereLeaveTheFileAsItIs) {
   EXPECT_EQ(inode(), before) << "the file was written again";
   EXPECT_TRUE(settings_.WriteValue("位置设置", "类别码", "2"));
   EXPECT_NE(inode(), before);
-  EXPECT_EQ(Content(), Gbk("[位置设置]\r\n当前位置=3\r\n类别码=2\r\n"));
+  EXPECT_EQ(Content(), SettingsGbk("[位置设置]\r\n当前位置=3\r\n类别码=2\r\n"));
 }
 #endif
 

@@ -15,20 +15,22 @@ namespace {
 using Rows = std::vector<std::array<std::string, 4>>;
 using Format = WorkbookFormat;
 
-std::span<const uint8_t> Bytes(const std::string& b) { return {reinterpret_cast<const uint8_t*>(b.data()), b.size()}; }
-std::string Workbook(const std::string& name) { return test::FixtureBytes("workbooks", name); }
-std::optional<RosterSheet> Read(const std::string& bytes) { return ReadRosterSheet(Bytes(bytes)); }
+std::span<const uint8_t> FormatBytes(const std::string& b) {
+  return {reinterpret_cast<const uint8_t*>(b.data()), b.size()};
+}
+std::string FormatWorkbook(const std::string& name) { return test::FixtureBytes("workbooks", name); }
+std::optional<RosterSheet> ReadFormat(const std::string& bytes) { return ReadRosterSheet(FormatBytes(bytes)); }
 
 // The rows an import keeps: the trailing empty ones go.
 Rows Imported(const std::string& bytes) {
-  auto sheet = Read(bytes);
+  auto sheet = ReadFormat(bytes);
   if (!sheet) return {};
   DropTrailingEmptyRows(sheet->rows);
   return sheet->rows;
 }
 
 TEST(WorkbookFormatsTest, EveryWriterAndFormatGivesTheRowsOfTheBiffFile) {
-  const Rows biff = Imported(Workbook("class40_lo.xls"));
+  const Rows biff = Imported(FormatWorkbook("class40_lo.xls"));
   ASSERT_EQ(biff.size(), 40u);
   ASSERT_EQ(biff[19][3], "3.2010220100921E+17");
   // The 20th student's ID is stored as a number. Formats that type their
@@ -57,9 +59,9 @@ TEST(WorkbookFormatsTest, EveryWriterAndFormatGivesTheRowsOfTheBiffFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string bytes = Workbook(c.file);
+    const std::string bytes = FormatWorkbook(c.file);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(DetectWorkbookFormat(Bytes(bytes)), c.format);
+    EXPECT_EQ(DetectWorkbookFormat(FormatBytes(bytes)), c.format);
     Rows expected = biff;
     if (c.numberId) expected[19][3] = c.numberId;
     const Rows rows = Imported(bytes);
@@ -69,7 +71,7 @@ TEST(WorkbookFormatsTest, EveryWriterAndFormatGivesTheRowsOfTheBiffFile) {
 }
 
 TEST(WorkbookFormatsTest, TypedCellsReadAsTheBiffFileOfTheSameCells) {
-  const Rows biff = Imported(Workbook("cases_lo.xls"));
+  const Rows biff = Imported(FormatWorkbook("cases_lo.xls"));
   ASSERT_EQ(biff.size(), 8u);
   // LibreOffice writes the error results of formulas into XML 2003 as
   // strings, and a string keeps its text.
@@ -82,14 +84,14 @@ TEST(WorkbookFormatsTest, TypedCellsReadAsTheBiffFileOfTheSameCells) {
   } cases[] = {{"cases_lo.xlsx", biff}, {"cases_lo.ods", biff}, {"cases_lo_2003.xml", errorsAsText}};
   for (const auto& [file, expected] : cases) {
     SCOPED_TRACE(file);
-    const Rows rows = Imported(Workbook(file));
+    const Rows rows = Imported(FormatWorkbook(file));
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rows[r], expected[r]) << "row " << r + 2;
   }
 }
 
 TEST(WorkbookFormatsTest, TheFirstSheetIsFoundThroughTheWorkbooksRelationships) {
-  const auto sheet = Read(Workbook("sheet_order.xlsx"));
+  const auto sheet = ReadFormat(FormatWorkbook("sheet_order.xlsx"));
   ASSERT_TRUE(sheet);
   // Rich text runs join, phonetic runs stay out, escapes decode, a
   // formula gives its cached value, cells without a reference follow on.
@@ -100,10 +102,10 @@ TEST(WorkbookFormatsTest, TheFirstSheetIsFoundThroughTheWorkbooksRelationships) 
 // Every occurrence of a member's name in a ZIP, its local and central
 // headers both.
 TEST(WorkbookFormatsTest, AWorksheetPartReadsTheSameInUtf16AndInManyPieces) {
-  const Rows expected = Imported(Workbook("class40_lo.xlsx"));
+  const Rows expected = Imported(FormatWorkbook("class40_lo.xlsx"));
   ASSERT_EQ(expected.size(), 40u);
   for (const char* file : {"class40_utf16_part.xlsx", "class40_long_part.xlsx"})
-    EXPECT_EQ(Imported(Workbook(file)), expected) << file;
+    EXPECT_EQ(Imported(FormatWorkbook(file)), expected) << file;
 }
 
 std::string Renamed(std::string zip, const std::string& from, const std::string& to) {
@@ -117,7 +119,7 @@ TEST(WorkbookFormatsTest, TellsFormatsApartByContentAlone) {
     std::string bytes;
     Format format;
   } cases[] = {
-      {"compound file", Workbook("class40_lo.xls"), Format::kBiff},
+      {"compound file", FormatWorkbook("class40_lo.xls"), Format::kBiff},
       {"CSV", "序号,姓名\r\n1,张三\r\n", Format::kDelimited},
       {"Unicode text", std::string("\xFF\xFE\x61\0\t\0\x62\0", 8), Format::kDelimited},
       {"HTML", "<html><body><TABLE border=1><tr><td>1</td></tr></TABLE>", Format::kHtml},
@@ -126,12 +128,12 @@ TEST(WorkbookFormatsTest, TellsFormatsApartByContentAlone) {
       {"HTML without a table", "<html><body>no roster</body></html>", Format::kUnknown},
       {"flat OpenDocument", "<?xml version=\"1.0\"?><office:document><table:table/></office:document>",
        Format::kUnknown},
-      {"ZIP without a workbook", Renamed(Workbook("class40_lo.xlsx"), "xl/workbook.xml", "yl/workbook.xml"),
+      {"ZIP without a workbook", Renamed(FormatWorkbook("class40_lo.xlsx"), "xl/workbook.xml", "yl/workbook.xml"),
        Format::kUnknown},
       {"binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10), Format::kUnknown},
       {"empty", "", Format::kUnknown},
   };
-  for (const auto& c : cases) EXPECT_EQ(DetectWorkbookFormat(Bytes(c.bytes)), c.format) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(DetectWorkbookFormat(FormatBytes(c.bytes)), c.format) << c.what;
 }
 
 TEST(WorkbookFormatsTest, TextFilesKeepEveryCellExactlyAsWritten) {
@@ -153,7 +155,7 @@ TEST(WorkbookFormatsTest, TextFilesKeepEveryCellExactlyAsWritten) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto sheet = Read(c.text);
+    const auto sheet = ReadFormat(c.text);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->rows, c.rows);
   }
@@ -191,7 +193,7 @@ TEST(WorkbookFormatsTest, DecodesTextByMarkThenDeclarationThenContent) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto sheet = Read(c.bytes);
+    const auto sheet = ReadFormat(c.bytes);
     ASSERT_TRUE(sheet);
     ASSERT_EQ(sheet->rows.size(), 1u);
     EXPECT_EQ(sheet->rows[0][0], c.text);
@@ -223,7 +225,7 @@ TEST(WorkbookFormatsTest, SpannedAndRepeatedCellsLandWhereASpreadsheetShowsThem)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto sheet = Read(c.bytes);
+    const auto sheet = ReadFormat(c.bytes);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->rows, c.rows);
   }
@@ -237,8 +239,8 @@ size_t CentralEntry(const std::string& zip, const std::string& name) {
 }
 
 TEST(WorkbookFormatsTest, RefusesHostileFilesWithoutCrashingHangingOrFillingMemory) {
-  const std::string good = Workbook("class40_lo.xlsx");
-  ASSERT_TRUE(Read(good));
+  const std::string good = FormatWorkbook("class40_lo.xlsx");
+  ASSERT_TRUE(ReadFormat(good));
   const size_t sheetEntry = CentralEntry(good, "xl/worksheets/sheet1.xml");
   ASSERT_NE(sheetEntry, std::string::npos);
   std::string claims2Gb = good;
@@ -254,9 +256,9 @@ TEST(WorkbookFormatsTest, RefusesHostileFilesWithoutCrashingHangingOrFillingMemo
     const char* what;
     std::string bytes;
   } cases[] = {
-      {"a part expanding a thousand times", Workbook("hostile_ratio.xlsx")},
-      {"an entity expansion bomb", Workbook("hostile_entities.xlsx")},
-      {"a truncated part", Workbook("hostile_truncated_part.xlsx")},
+      {"a part expanding a thousand times", FormatWorkbook("hostile_ratio.xlsx")},
+      {"an entity expansion bomb", FormatWorkbook("hostile_entities.xlsx")},
+      {"a truncated part", FormatWorkbook("hostile_truncated_part.xlsx")},
       {"a 2 GB size claim", claims2Gb},
       {"a truncated archive", good.substr(0, good.size() / 2)},
       {"XML nested a million deep", deepXml},
@@ -270,7 +272,7 @@ TEST(WorkbookFormatsTest, RefusesHostileFilesWithoutCrashingHangingOrFillingMemo
        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet><Table><Row/><Row><Cell>"
        "<Data>&x;</Data></Cell></Row></Table></Worksheet></Workbook>"},
   };
-  for (const auto& c : cases) EXPECT_FALSE(Read(c.bytes)) << c.what;
+  for (const auto& c : cases) EXPECT_FALSE(ReadFormat(c.bytes)) << c.what;
 }
 
 // A repeated block of a long text (an ODS of 901 bytes repeating 1,000
@@ -290,7 +292,7 @@ TEST(WorkbookFormatsTest, ARepeatedBlockKeepsItsFirstRowsWithinABudget) {
 }
 
 // Whatever a damaged file gives, it is a consistent sheet or nothing.
-void ExpectConsistent(const std::optional<RosterSheet>& sheet) {
+void ExpectFormatConsistent(const std::optional<RosterSheet>& sheet) {
   if (!sheet) return;
   EXPECT_GE(sheet->usedRowCount, 1);
   EXPECT_LE(sheet->rows.size(), static_cast<size_t>(sheet->usedRowCount - 1));
@@ -299,12 +301,12 @@ void ExpectConsistent(const std::optional<RosterSheet>& sheet) {
 TEST(WorkbookFormatsTest, SurvivesTruncationsAndFlippedBytesInEveryFormat) {
   for (const char* file : {"cases_lo.xlsx", "cases_lo.ods", "cases_lo_2003.xml", "class40_lo.html"}) {
     SCOPED_TRACE(file);
-    const std::string good = Workbook(file);
-    for (size_t cut = 0; cut < good.size(); cut += 211) ExpectConsistent(Read(good.substr(0, cut)));
+    const std::string good = FormatWorkbook(file);
+    for (size_t cut = 0; cut < good.size(); cut += 211) ExpectFormatConsistent(ReadFormat(good.substr(0, cut)));
     for (size_t at = 0; at < good.size(); at += 53) {
       std::string bytes = good;
       bytes[at] = static_cast<char>(bytes[at] ^ 0xA5);
-      ExpectConsistent(Read(bytes));
+      ExpectFormatConsistent(ReadFormat(bytes));
     }
   }
 }
