@@ -25,8 +25,6 @@ namespace {
 
 using F = PhotoFault;
 
-std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
-
 Picture PictureOf(const PixelCanvas& canvas) { return Picture{canvas.Width(), canvas.Height(), canvas.Pixels()}; }
 
 enum class Frame {
@@ -121,9 +119,9 @@ TEST(PhotoCheck, PortraitAndItsVariants) {
       const std::optional<std::string> noted = EncodeJpeg(saved.pixels, 90, SourceNote(atSave));
       const std::optional<std::string> bare = EncodeJpeg(saved.pixels, 90);
       ASSERT_TRUE(noted && bare);
-      const PhotoVerdict again = CheckPhotoFile(Bytes(*noted), width, height, test::SharedFaceFinder());
+      const PhotoVerdict again = CheckPhotoFile(ByteSpan(*noted), width, height, test::SharedFaceFinder());
       EXPECT_EQ(again.Text(), Texts(c.faults)) << DescribeMeasures(again.measures);
-      EXPECT_EQ(CheckPhotoFile(Bytes(*bare), width, height, test::SharedFaceFinder()).Text(),
+      EXPECT_EQ(CheckPhotoFile(ByteSpan(*bare), width, height, test::SharedFaceFinder()).Text(),
                 Texts(Without(c.faults, F::kLowResolution)));
     }
   }
@@ -193,13 +191,13 @@ TEST(PhotoCheck, APhotoIsJudgedWhereTheProgramFramedIt) {
   for (const char* file : {"good.jpg", "hopper.jpg", "dark.jpg", "blurred.jpg", "yellow.jpg", "bright.jpg"}) {
     SCOPED_TRACE(file);
     const std::string bytes = ReadFileBytes(test::FixturePath("photo_check", file)).value_or("");
-    const FramedPhoto framed = FramePhoto(Bytes(bytes), test::SharedFaceFinder(), 154, 189);
+    const FramedPhoto framed = FramePhoto(ByteSpan(bytes), test::SharedFaceFinder(), 154, 189);
     ASSERT_TRUE(framed.pixels && framed.face);
     const PhotoVerdict atSave =
         CheckPhoto(PictureOf(*framed.pixels), 154, 189, test::SharedFaceFinder(), {framed.framing.zoom, framed.face});
     const std::optional<std::string> jpeg = EncodeJpeg(*framed.pixels, 90, SourceNote(atSave));
     ASSERT_TRUE(jpeg);
-    const PhotoVerdict again = CheckPhotoFile(Bytes(*jpeg), 154, 189, test::SharedFaceFinder());
+    const PhotoVerdict again = CheckPhotoFile(ByteSpan(*jpeg), 154, 189, test::SharedFaceFinder());
     EXPECT_NEAR(atSave.measures.eyeLine.value_or(-1), eyeLine, 0.001);
     EXPECT_NEAR(again.measures.eyeLine.value_or(-1), eyeLine, 0.001);
     EXPECT_NEAR(again.measures.crown.value_or(-1), atSave.measures.crown.value_or(-2), 0.001);
@@ -207,10 +205,11 @@ TEST(PhotoCheck, APhotoIsJudgedWhereTheProgramFramedIt) {
 
     PhotoVerdict elsewhere = atSave;
     elsewhere.face = FaceOnPhoto(*framed.face, 1, 60, 0);
-    const PhotoVerdict misnoted = CheckPhotoFile(
-        Bytes(EncodeJpeg(*framed.pixels, 90, SourceNote(elsewhere)).value_or("")), 154, 189, test::SharedFaceFinder());
+    const PhotoVerdict misnoted =
+        CheckPhotoFile(ByteSpan(EncodeJpeg(*framed.pixels, 90, SourceNote(elsewhere)).value_or("")), 154, 189,
+                       test::SharedFaceFinder());
     const PhotoVerdict bare =
-        CheckPhotoFile(Bytes(EncodeJpeg(*framed.pixels, 90).value_or("")), 154, 189, test::SharedFaceFinder());
+        CheckPhotoFile(ByteSpan(EncodeJpeg(*framed.pixels, 90).value_or("")), 154, 189, test::SharedFaceFinder());
     EXPECT_EQ(misnoted.measures.crown, bare.measures.crown);
   }
 }
@@ -222,8 +221,8 @@ TEST(PhotoCheck, FilesThatAreNotThisCategorysPhoto) {
   ASSERT_TRUE(source);
   const Saved saved = FrameOnto(*source, Frame::kRule, 154, 189);
   const std::string jpeg = EncodeJpeg(saved.pixels, 90).value_or("");
-  EXPECT_EQ(CheckPhotoFile(Bytes(jpeg), 154, 189, test::SharedFaceFinder()).Text(), "通过");
-  EXPECT_EQ(CheckPhotoFile(Bytes(jpeg), 120, 160, test::SharedFaceFinder()).Text(), "尺寸不符");
+  EXPECT_EQ(CheckPhotoFile(ByteSpan(jpeg), 154, 189, test::SharedFaceFinder()).Text(), "通过");
+  EXPECT_EQ(CheckPhotoFile(ByteSpan(jpeg), 120, 160, test::SharedFaceFinder()).Text(), "尺寸不符");
   const struct {
     const char* what;
     std::string bytes;
@@ -233,7 +232,7 @@ TEST(PhotoCheck, FilesThatAreNotThisCategorysPhoto) {
       {"truncated JPEG", jpeg.substr(0, jpeg.size() / 2)},
   };
   for (const auto& c : unreadable)
-    EXPECT_EQ(CheckPhotoFile(Bytes(c.bytes), 154, 189, test::SharedFaceFinder()).Text(), "无法读取") << c.what;
+    EXPECT_EQ(CheckPhotoFile(ByteSpan(c.bytes), 154, 189, test::SharedFaceFinder()).Text(), "无法读取") << c.what;
 }
 
 // The table's rows run in the order the teacher reads the results, and a

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/file_io.h"
 #include "roster/template_rows.h"
 #include "roster/workbook/sheet.h"
 #include "roster/workbook/workbook.h"
@@ -15,11 +16,8 @@ namespace {
 using Rows = std::vector<std::array<std::string, 4>>;
 using Format = WorkbookFormat;
 
-std::span<const uint8_t> FormatBytes(const std::string& b) {
-  return {reinterpret_cast<const uint8_t*>(b.data()), b.size()};
-}
 std::string FormatWorkbook(const std::string& name) { return test::FixtureBytes("workbooks", name); }
-std::optional<RosterSheet> ReadFormat(const std::string& bytes) { return ReadRosterSheet(FormatBytes(bytes)); }
+std::optional<RosterSheet> ReadFormat(const std::string& bytes) { return ReadRosterSheet(ByteSpan(bytes)); }
 
 // The rows an import keeps: the trailing empty ones go.
 Rows Imported(const std::string& bytes) {
@@ -61,7 +59,7 @@ TEST(WorkbookFormatsTest, EveryWriterAndFormatGivesTheRowsOfTheBiffFile) {
     SCOPED_TRACE(c.file);
     const std::string bytes = FormatWorkbook(c.file);
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(DetectWorkbookFormat(FormatBytes(bytes)), c.format);
+    EXPECT_EQ(DetectWorkbookFormat(ByteSpan(bytes)), c.format);
     Rows expected = biff;
     if (c.numberId) expected[19][3] = c.numberId;
     const Rows rows = Imported(bytes);
@@ -133,7 +131,7 @@ TEST(WorkbookFormatsTest, TellsFormatsApartByContentAlone) {
       {"binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10), Format::kUnknown},
       {"empty", "", Format::kUnknown},
   };
-  for (const auto& c : cases) EXPECT_EQ(DetectWorkbookFormat(FormatBytes(c.bytes)), c.format) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(DetectWorkbookFormat(ByteSpan(c.bytes)), c.format) << c.what;
 }
 
 TEST(WorkbookFormatsTest, TextFilesKeepEveryCellExactlyAsWritten) {

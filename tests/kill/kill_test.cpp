@@ -167,11 +167,21 @@ bool ReachedUnlessKilled(const App& app, const std::function<bool()>& condition)
   return Until(app, condition) || !app.IsRunning();
 }
 
-// 保存照片 asks before it replaces a student's photo (the first photo
-// brought) and before it saves one that leaves blank space in the frame
-// (sample_b): 是 to those, and to nothing else.
-bool IsSaveQuestion(const std::string& text) {
-  return text.find("这位学生已有照片") != std::string::npos || text == kAskUncovered;
+// Whether the selection reaches `row` unless the program is killed first.
+// On the way 保存照片's questions get 是: before it replaces a student's
+// photo (the first photo brought) and before it saves one that leaves
+// blank space in the frame (sample_b). Any other message is left standing
+// and its text kept in `said`.
+bool TakenAnsweringSaveQuestions(const App& app, int row, std::string& said) {
+  return ReachedUnlessKilled(app, [&] {
+    if (const auto box = app.WaitMessageBox(0ms)) {
+      if (box->text.find("这位学生已有照片") != std::string::npos || box->text == kAskUncovered)
+        box->Press(IDYES);
+      else
+        said = box->text;
+    }
+    return app.SelectedRosterRow() == row;
+  });
 }
 
 // Answers the next message box with `button`; false when the program went first.
@@ -552,16 +562,7 @@ TEST_P(PhotoKillTest, BringsPhotos) {
                       if (photo > 0 || !way.bySaveButton) bring(app, photo);
                       if (way.bySaveButton) app.Click(保存照片);
                       std::string said;
-                      EXPECT_TRUE(ReachedUnlessKilled(app,
-                                                      [&] {
-                                                        if (const auto box = app.WaitMessageBox(0ms)) {
-                                                          if (IsSaveQuestion(box->text))
-                                                            box->Press(IDYES);
-                                                          else
-                                                            said = box->text;
-                                                        }
-                                                        return app.SelectedRosterRow() == kFirstRow + photo + 1;
-                                                      }))
+                      EXPECT_TRUE(TakenAnsweringSaveQuestions(app, kFirstRow + photo + 1, said))
                           << "photo " << photo << " was not taken"
                           << (said.empty() ? "" : "; the program said: " + said);
                     }
