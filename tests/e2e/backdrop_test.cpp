@@ -9,7 +9,6 @@
 #include <map>
 
 #include "base/file_io.h"
-#include "base/gbk.h"
 #include "harness.h"
 #include "photo/picture.h"
 #include "shell/control_ids.h"
@@ -21,15 +20,6 @@ namespace {
 constexpr Rgb kLightBlue{100, 197, 255}, kWhite{255, 255, 255};
 // The laid colour comes back through JPEG: a little off.
 constexpr int kLaid = 12;
-
-std::string Setting(const RunDirectory& dir) {
-  const std::string all = dir.Read("设置.kym").value_or("");
-  const std::string key = Gbk("底色") + "=";
-  const size_t at = all.find("\n" + key);
-  if (at == std::string::npos) return "<missing>";
-  const size_t start = at + 1 + key.size();
-  return GbkToUtf8(all.substr(start, all.find('\r', start) - start));
-}
 
 constexpr int k原背景 = 0, k淡蓝 = 1, k白 = 3;
 
@@ -43,7 +33,7 @@ TEST(Backdrop, TheListOffersTheColoursAndKeepsTheChoice) {
     EXPECT_FALSE(app.IsVisible(取景结果标签));
     app.ChooseBackdrop(k淡蓝);
     EXPECT_EQ(app.Text(底色下拉框), "淡蓝");
-    EXPECT_EQ(Setting(dir), "淡蓝");
+    EXPECT_EQ(dir.Setting("底色"), "淡蓝");
     // Where a doubt about the person is said.
     EXPECT_TRUE(app.IsVisible(取景结果标签));
     ASSERT_TRUE(app.CloseWithOk());

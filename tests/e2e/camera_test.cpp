@@ -54,8 +54,6 @@ bool AllBlack(const std::vector<uint8_t>& px) {
 }
 const auto kAllBlack = [](const std::vector<uint8_t>& px) { return AllBlack(px); };
 
-std::string SolidBmp(int width, int height, Bgr colour) { return PixelCanvas(width, height, colour).ToBmp(); }
-
 RECT ScreenRect(HWND hwnd) {
   RECT r{};
   GetWindowRect(hwnd, &r);

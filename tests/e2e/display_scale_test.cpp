@@ -54,24 +54,6 @@ class ScreenScale {
   std::optional<DWORD> old_;
 };
 
-// Width in pixels of a text in the interface font at `dpi`.
-int TextWidth(const std::string& utf8, int dpi) {
-  LOGFONTW lf{};
-  lf.lfHeight = -Scaled(12, dpi);
-  lf.lfCharSet = GB2312_CHARSET;
-  wcscpy(lf.lfFaceName, L"宋体");
-  HFONT font = CreateFontIndirectW(&lf);
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  const std::wstring text = Widen(utf8);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  DeleteObject(font);
-  return size.cx;
-}
-
 // The room a control leaves its caption: a check box's or radio button's
 // box takes some.
 int CaptionRoom(const ControlSpec& spec, int width, int dpi) {

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "base/gbk.h"
 #include "harness.h"
 #include "photo/picture.h"
 #include "photo/pixel_canvas.h"
@@ -14,21 +13,6 @@
 
 namespace xj::e2e {
 namespace {
-
-// A picture file of one colour, written as BMP whatever its name says.
-std::string SolidBmp(int width, int height, Bgr colour) {
-  PixelCanvas canvas(width, height, colour);
-  return canvas.ToBmp();
-}
-
-std::string Setting(const RunDirectory& dir, const std::string& key) {
-  const std::string all = dir.Read("设置.kym").value_or("");
-  const std::string gbkKey = Gbk(key) + "=";
-  const size_t at = all.find("\n" + gbkKey);
-  if (at == std::string::npos) return "<missing>";
-  const size_t start = at + 1 + gbkKey.size();
-  return GbkToUtf8(all.substr(start, all.find('\r', start) - start));
-}
 
 struct Place {
   int left, top, width, height;
@@ -154,17 +138,17 @@ TEST(Categories, EachCategoryPlacesThePreviewAndIsStored) {
   EXPECT_EQ(app.SliderPosition(滑块条1), 49);  // portrait B fitted
   EXPECT_TRUE(app.IsChecked(中职中专单选框));
   EXPECT_FALSE(app.IsChecked(中小学单选框));
-  EXPECT_EQ(Setting(dir, "类别码"), "1");
-  EXPECT_EQ(Setting(dir, "宽"), "120");
-  EXPECT_EQ(Setting(dir, "高"), "160");
+  EXPECT_EQ(dir.Setting("类别码"), "1");
+  EXPECT_EQ(dir.Setting("宽"), "120");
+  EXPECT_EQ(dir.Setting("高"), "160");
 
   app.SetText(照片宽度编辑框, "130");
   app.SetText(照片高度编辑框, "170");
   app.Click(自定尺寸单选框);
   EXPECT_TRUE(WaitUntil([&] { return CanvasPlace(app) == Place{455, 8, 130, 170}; })) << CanvasPlace(app);
-  EXPECT_TRUE(WaitUntil([&] { return Setting(dir, "类别码") == "2"; }));
-  EXPECT_EQ(Setting(dir, "宽"), "130");
-  EXPECT_EQ(Setting(dir, "高"), "170");
+  EXPECT_TRUE(WaitUntil([&] { return dir.Setting("类别码") == "2"; }));
+  EXPECT_EQ(dir.Setting("宽"), "130");
+  EXPECT_EQ(dir.Setting("高"), "170");
 
   // Typing in a size box resizes at once, whatever the category.
   app.Click(中小学单选框);
@@ -172,8 +156,8 @@ TEST(Categories, EachCategoryPlacesThePreviewAndIsStored) {
   app.SetText(照片宽度编辑框, "");
   app.Type(照片宽度编辑框, "155");
   EXPECT_TRUE(WaitUntil([&] { return CanvasPlace(app) == Place{442, 8, 155, 189}; })) << CanvasPlace(app);
-  EXPECT_TRUE(WaitUntil([&] { return Setting(dir, "宽") == "155"; })) << Setting(dir, "宽");
-  EXPECT_EQ(Setting(dir, "类别码"), "0");
+  EXPECT_TRUE(WaitUntil([&] { return dir.Setting("宽") == "155"; })) << dir.Setting("宽");
+  EXPECT_EQ(dir.Setting("类别码"), "0");
 }
 
 TEST(Categories, RestoresWhatTheSettingsFileHolds) {
@@ -214,7 +198,7 @@ TEST(Compression, TheSliderUpdatesItsLabelAndIsRestoredNextTime) {
     ASSERT_TRUE(app.Window());
     app.DragSlider(压缩比滑块条, 75);
     EXPECT_TRUE(WaitUntil([&] { return app.Text(压缩比标签) == "压缩比：75%"; })) << app.Text(压缩比标签);
-    EXPECT_EQ(Setting(dir, "压缩比"), "75");
+    EXPECT_EQ(dir.Setting("压缩比"), "75");
   }
   App again(dir);
   ASSERT_TRUE(again.Window());
@@ -250,7 +234,7 @@ TEST_F(CurrentStudent, ClickingARowShowsTheStudentAndRemembersTheRow) {
   EXPECT_TRUE(WaitUntil([&] { return app_.Text(标签4) == "当前学生： 张三 男"; })) << app_.Text(标签4);
   EXPECT_EQ(app_.Text(标签5), "身份证号： 110101200901010038");
   EXPECT_EQ(app_.SelectedRosterRow(), 2);
-  EXPECT_TRUE(WaitUntil([&] { return Setting(dir_, "当前位置") == "2"; }));
+  EXPECT_TRUE(WaitUntil([&] { return dir_.Setting("当前位置") == "2"; }));
 
   // The stored photo is fitted to the height on a cleared preview.
   EXPECT_EQ(app_.SliderPosition(滑块条1), 59);
@@ -264,12 +248,12 @@ TEST_F(CurrentStudent, ClickingARowShowsTheStudentAndRemembersTheRow) {
   app_.ClickRosterRow(0);
   EXPECT_TRUE(WaitUntil([&] { return app_.Text(标签4) == "当前学生： 李四 女"; }));
   EXPECT_EQ(app_.SliderPosition(滑块条1), 61);
-  EXPECT_TRUE(WaitUntil([&] { return Setting(dir_, "当前位置") == "0"; }));
+  EXPECT_TRUE(WaitUntil([&] { return dir_.Setting("当前位置") == "0"; }));
 
   // Clicking the row that is already current changes nothing.
   dir_.Write("设置.kym", Gbk("[位置设置]\r\n当前位置=9\r\n"));
   app_.ClickRosterRow(0);
-  EXPECT_EQ(Setting(dir_, "当前位置"), "9");
+  EXPECT_EQ(dir_.Setting("当前位置"), "9");
 }
 
 TEST_F(CurrentStudent, TheKeyboardMovesToAnotherStudent) {
@@ -296,7 +280,7 @@ TEST_F(CurrentStudent, TheNameOptionChangesWhichFileIsLookedFor) {
 TEST_F(CurrentStudent, AFileThatIsNoPictureLeavesAnEmptyPreview) {
   dir_.Write("images\\110101200901010011.jpg", "this is not a picture");
   app_.ClickRosterRow(0);
-  EXPECT_TRUE(WaitUntil([&] { return Setting(dir_, "当前位置") == "0"; }));
+  EXPECT_TRUE(WaitUntil([&] { return dir_.Setting("当前位置") == "0"; }));
   EXPECT_EQ(app_.Text(标签5), "身份证号： 110101200901010011");
   EXPECT_TRUE(
       app_.Shows(画板1, [](const auto& px) { return IsBackground(px, 154, 0, 0) && IsBackground(px, 154, 100, 150); }));

@@ -8,10 +8,12 @@
 #include <cstring>
 #include <thread>
 
+#include "base/dpi.h"
 #include "base/file_io.h"
 #include "base/gbk.h"
 #include "base/wide_win32.h"
 #include "photo/picture.h"
+#include "photo/pixel_canvas.h"
 #include "shell/control_ids.h"
 #include "shell/windows/camera_window_win32.h"
 #include "support/fixture.h"
@@ -93,6 +95,15 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const wchar_t* className) {
   return TopLevelWindows(processId, [&](HWND hwnd) { return ClassOf(hwnd) == className; });
 }
 
+// The interface font, 宋体 of 12 pixels at the design scale.
+HFONT CreateInterfaceFont(int dpi) {
+  LOGFONTW lf{};
+  lf.lfHeight = -Scaled(12, dpi);
+  lf.lfCharSet = GB2312_CHARSET;
+  wcscpy(lf.lfFaceName, L"宋体");
+  return CreateFontIndirectW(&lf);
+}
+
 }  // namespace
 
 std::string ArtifactPath(std::string_view name) { return JoinPath(test::HostFolder(XJ_ARTIFACT_DIR), name); }
@@ -119,11 +130,7 @@ std::string WindowTextOf(HWND hwnd) {
 }
 
 std::vector<size_t> MissingGlyphs(std::string_view utf8) {
-  LOGFONTW lf{};
-  lf.lfHeight = -12;
-  lf.lfCharSet = GB2312_CHARSET;
-  wcscpy(lf.lfFaceName, L"宋体");
-  HFONT font = CreateFontIndirectW(&lf);
+  HFONT font = CreateInterfaceFont(kDesignDpi);
   HDC dc = CreateCompatibleDC(nullptr);
   SelectObject(dc, font);
   const std::wstring text = Widen(utf8);
@@ -137,7 +144,22 @@ std::vector<size_t> MissingGlyphs(std::string_view utf8) {
   return missing;
 }
 
+int TextWidth(std::string_view utf8, int dpi) {
+  HFONT font = CreateInterfaceFont(dpi);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  const std::wstring text = Widen(utf8);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return size.cx;
+}
+
 std::string Gbk(std::string_view utf8) { return Utf8ToGbk(utf8).value(); }
+
+std::string SolidBmp(int width, int height, Bgr colour) { return PixelCanvas(width, height, colour).ToBmp(); }
 
 Duration Patient(Duration wait) {
   // Set where every program runs several times slower than here, as in
@@ -179,6 +201,14 @@ std::optional<std::string> RunDirectory::Read(std::string_view name) const {
 }
 bool RunDirectory::Exists(std::string_view name) const {
   return GetFileAttributesW(Widen(JoinPath(Path(), name)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+std::string RunDirectory::Setting(std::string_view key) const {
+  const std::string all = Read("设置.kym").value_or("");
+  const std::string gbkKey = Gbk(key) + "=";
+  const size_t at = all.find("\n" + gbkKey);
+  if (at == std::string::npos) return "<missing>";
+  const size_t start = at + 1 + gbkKey.size();
+  return GbkToUtf8(all.substr(start, all.find('\r', start) - start));
 }
 
 // --- MessageBoxSeen ---------------------------------------------------------

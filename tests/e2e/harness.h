@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 
 namespace xj {
+struct Bgr;
 struct Picture;
 }
 
@@ -31,8 +32,19 @@ std::string ArtifactPath(std::string_view name);
 // GB2312) has no glyph for; empty when the text renders.
 std::vector<size_t> MissingGlyphs(std::string_view utf8);
 
+// Width in pixels of a text in the interface font at `dpi`.
+int TextWidth(std::string_view utf8, int dpi = 96);
+
+// What the program says of the fixture class40_lo.xls, which stores one
+// ID as a number.
+inline constexpr char kClass40Warning[] =
+    "第21行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写";
+
 // Settings and templates hold GBK text.
 std::string Gbk(std::string_view utf8);
+
+// A picture file of one colour, written as BMP whatever its name says.
+std::string SolidBmp(int width, int height, Bgr colour);
 
 // The window text of any window, as UTF-8.
 std::string WindowTextOf(HWND hwnd);
@@ -77,6 +89,9 @@ class RunDirectory {
   void Write(std::string_view name, std::string_view bytes) const;
   std::optional<std::string> Read(std::string_view name) const;
   bool Exists(std::string_view name) const;
+  // A value the program keeps in its settings file, "<missing>" when the
+  // file has no such key.
+  std::string Setting(std::string_view key) const;
 
  private:
   // The program's folder is one level inside a fresh one, so whatever

@@ -13,9 +13,6 @@ namespace xj::e2e {
 namespace {
 
 constexpr const char* kTemplate = "数据模板.xls";
-// class40_lo.xls stores one ID as a number.
-constexpr const char* kClass40Warning =
-    "第21行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写";
 
 class Import : public testing::Test {
  protected:

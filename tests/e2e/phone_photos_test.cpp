@@ -24,7 +24,7 @@ constexpr Rgb kBackground{kPreviewBackground.r, kPreviewBackground.g, kPreviewBa
 // Decoded, scaled and JPEG-coded, a colour moves this far.
 bool Near(Rgb a, Rgb b) { return e2e::Near(a, b, 24); }
 
-bool IsBackground(const std::vector<uint8_t>& px) {
+bool ShowsOnlyBackground(const std::vector<uint8_t>& px) {
   for (const POINT p : {POINT{2, 2}, POINT{70, 90}, POINT{150, 185}})
     if (!Near(ScreenPixel(px, p.x, p.y), kBackground)) return false;
   return true;
@@ -53,9 +53,9 @@ class PhonePhotos : public testing::Test {
     box->Press(IDOK);
   }
   // The preview comes to show its background, or comes to show anything else.
-  bool PreviewIsBackground() const { return app_.Shows(画板1, IsBackground); }
+  bool PreviewIsBackground() const { return app_.Shows(画板1, ShowsOnlyBackground); }
   bool PreviewShowsAPicture() const {
-    return app_.Shows(画板1, [](const std::vector<uint8_t>& px) { return !IsBackground(px); });
+    return app_.Shows(画板1, [](const std::vector<uint8_t>& px) { return !ShowsOnlyBackground(px); });
   }
 
   RunDirectory dir_;

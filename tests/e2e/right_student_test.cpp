@@ -14,9 +14,6 @@
 namespace xj::e2e {
 namespace {
 
-// A picture in one colour that covers the preview at its fit, as BMP bytes.
-std::string SolidBmp(Bgr colour) { return PixelCanvas(400, 400, colour).ToBmp(); }
-
 class RightStudent : public testing::Test {
  protected:
   void SetUp() override {
@@ -29,8 +26,9 @@ class RightStudent : public testing::Test {
                                 {"6", "孙六", "女", "110101200901010066"}}));
     app_.SetText(图片最小编辑框, "-1");  // a photo of one colour is under 1 KB
     app_.SetText(图片最大编辑框, "500");
-    dir_.Write("green.bmp", SolidBmp({30, 200, 30}));
-    dir_.Write("red.bmp", SolidBmp({30, 30, 220}));
+    // Each covers the preview at its fit.
+    dir_.Write("green.bmp", SolidBmp(400, 400, {30, 200, 30}));
+    dir_.Write("red.bmp", SolidBmp(400, 400, {30, 30, 220}));
   }
   std::optional<std::string> Photo(const std::string& id) const { return dir_.Read("images\\" + id + ".jpg"); }
   // Saves what the preview shows and waits for the row's verdict.

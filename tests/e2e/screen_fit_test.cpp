@@ -20,26 +20,6 @@
 namespace xj::e2e {
 namespace {
 
-// Width in pixels of a text in the program's interface font.
-int TextWidth(const std::string& utf8) {
-  LOGFONTW lf{};
-  lf.lfHeight = -12;
-  lf.lfCharSet = GB2312_CHARSET;
-  wcscpy(lf.lfFaceName, L"宋体");
-  HFONT font = CreateFontIndirectW(&lf);
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font);
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring text(n, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), n, &size);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-  DeleteObject(font);
-  return size.cx;
-}
-
 std::vector<std::array<std::string, 4>> ClassOf50() {
   static const char* names[] = {"欧阳娜娜", "王子涵", "李欣怡", "张伟", "司马相如"};
   std::vector<std::array<std::string, 4>> rows;

@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kStudents = 40;
 constexpr int kStopAfterFirstRun = 20;  // rows 0 to 19 get their photos in the first run
-constexpr char kClass40Warning[] =
-    "第21行的身份证号被表格存成了数字，已经丢失了位数，请把身份证号一列设为文本后重新填写";
 
 // Random pixels at the preview's size: far above 30 KB as a JPEG at quality
 // 100, well below at 60.
