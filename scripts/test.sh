@@ -61,7 +61,9 @@ if [ "$lane32" != 0 ]; then
     "$ROOT/scripts/guest32.sh" image
   }
   must "32-bit guest image" guest_image
-  step "32-bit lane" "$ROOT/scripts/guest32.sh" run \
+  # Its end-to-end shards take the suites in the order of the 64-bit lane's
+  # times: the same suites, each several times longer here.
+  step "32-bit lane" "$ROOT/scripts/guest32.sh" run env XJ_E2E_SUITE_TIMES="$WIN_BUILD/artifacts/e2e-suites.times" \
     ctest --test-dir "$WIN32_BUILD" --output-on-failure --timeout 3600 -j2
 fi
 echo "== all: $((SECONDS - begin)) s$([ $status = 0 ] || echo ", FAILED")"

@@ -3,11 +3,13 @@
 # prefix of its own, so ctest can run several such shards side by side:
 # each shard's windows, message boxes and Wine server are its own, and
 # neither sees the other's. The shards take whole suites from one list,
-# the largest first, until it is empty: a fixed split once left one shard
-# running alone for eleven minutes.
+# the longest first, until it is empty: a fixed split once left one shard
+# running alone for eleven minutes, and a long suite taken last leaves the
+# other shard idle while it runs.
 # Usage: wine-shard.sh INDEX QUEUE PROGRAM [ARG...]; QUEUE names the list's
 # file, removed before each run (the first shard to find it missing
-# writes it).
+# writes it). XJ_E2E_SUITE_TIMES may name the suites' times of another run
+# (lines "shard N SUITE. SECONDS s"), by which the list is ordered.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 index="$1" queue="$2" program="$3"
@@ -26,11 +28,16 @@ fi
 unset DISPLAY
 start_wine_session
 
-# The suites, the one with the most tests first.
+# The suites, the longest in the given times first; a suite they lack
+# comes before them all (it may be long), the one with most tests first.
 list_suites() {
   "$WINE" "$program" --gtest_list_tests | tr -d '\r' |
-    awk '/^[^ ]/ { suite = $1; next } /^  / { count[suite]++ } END { for (s in count) print count[s], s }' |
-    sort -k1,1nr -k2,2 | cut -d' ' -f2
+    awk -v timesFile="${XJ_E2E_SUITE_TIMES:-}" '
+      BEGIN { while (timesFile != "" && (getline line < timesFile) > 0) { split(line, f, " "); took[f[3]] = f[4] } }
+      /^[^ ]/ { suite = $1; next }
+      /^  / { count[suite]++ }
+      END { for (s in count) print (s in took ? took[s] : 1e9), count[s], s }' |
+    sort -k1,1gr -k2,2nr -k3,3 | cut -d' ' -f3
 }
 
 # The next suite nobody has taken; nothing when none is left.
